@@ -1,0 +1,42 @@
+# Entry points: `make run` and `make test` on a fresh Debian 12 machine; see README.md.
+JOBS ?= $(shell nproc)
+ARGS ?=
+ZORVAN := build/dev/src/app/zorvan
+BENCH := build/dev/bench/zorvan_bench
+BENCH_ARGS ?=
+SOURCE_DIRS := src tests bench
+
+.PHONY: all bootstrap build run test bench asan format check clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+build: bootstrap
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS)
+
+run: build
+	$(ZORVAN) $(ARGS)
+
+test: build
+	ctest --preset dev -j $(JOBS)
+
+bench: build
+	@if [ -x $(BENCH) ]; then $(BENCH) $(BENCH_ARGS); else echo "bench: no benchmarks built yet"; fi
+
+asan: bootstrap
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+format:
+	find $(SOURCE_DIRS) -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | xargs -0 -r clang-format -i
+
+# Both checks run even when the first fails, so one pass shows every problem.
+check:
+	@status=0; scripts/check-format || status=1; scripts/check-layering || status=1; exit $$status
+
+clean:
+	rm -rf build
