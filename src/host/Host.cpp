@@ -370,6 +370,7 @@ bool Host::LoadSceneNow(std::string_view name) {
     {
         AwakeBatch batch(*this);
         ok = sceneBuilder_(*this, name);
+        if (ok && seedOverride_) random_.Seed(*seedOverride_);
     }
     if (!ok) {
         UnloadScene(*activeScene_);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -119,6 +120,9 @@ public:
     bool LoadScene(int buildIndex);
     // Replaces the active scene now; false (logged) when the scene cannot be built.
     bool LoadSceneNow(std::string_view name);
+    // When set, every scene load seeds the random numbers with this value (after the scene's own
+    // settings, before anything wakes), so a run can be replayed with another seed.
+    void SetSeedOverride(std::optional<std::uint64_t> seed) { seedOverride_ = seed; }
 
     // ---- Per-host storage ----
     // The game's statics and the engine's services, one instance per type, created on first use
@@ -210,6 +214,7 @@ private:
     std::vector<std::string> sceneList_;
     SceneBuilder sceneBuilder_;
     std::string pendingScene_;
+    std::optional<std::uint64_t> seedOverride_;
     bool hasPendingScene_ = false;
 
     std::unordered_map<std::type_index, void*> typed_;

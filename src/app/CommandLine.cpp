@@ -1,0 +1,55 @@
+#include "app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include "app/Commands.h"
+
+namespace app {
+
+int RunCommandLine(int argc, char** argv) {
+    CLI::App cli{"Zorvan: a car-driving game. With no command, plays the default scene."};
+    cli.require_subcommand(0, 1);
+
+    GameOptions game;
+    std::string assets;
+    std::string prefs;
+    std::uint64_t seed = 0;
+    cli.add_option("--assets", assets, "Assets folder (default: $ZORVAN_ASSETS, ./assets, the source tree's)");
+    cli.add_option("--prefs", prefs, "Folder for the persistent settings (default: ~/.config/zorvan when playing)");
+
+    RunOptions run;
+    auto* runCmd = cli.add_subcommand("run", "Run a scene headless, as fast as the machine allows, and print a summary");
+    runCmd->add_option("scene", run.scene, "Scene name (default: the first in the scene list)");
+    runCmd->add_option("--seconds", run.seconds, "Game seconds to simulate")->capture_default_str();
+    runCmd->add_option("--frame-time", run.frameTime, "Seconds each frame advances")->capture_default_str();
+    auto* seedOpt = runCmd->add_option("--seed", seed, "Seed for the scene's random numbers");
+
+    std::vector<std::string> files;
+    auto* checkCmd = cli.add_subcommand("check", "Validate authored files (scenes, templates, assets)");
+    checkCmd->add_option("files", files, "Files to check")->required();
+
+    auto* listCmd = cli.add_subcommand("list", "List things the game knows");
+    std::string what;
+    listCmd->add_option("what", what, "What to list")->required()->check(CLI::IsMember({"scenes"}));
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = cli.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+
+    game.assets = assets;
+    if (!prefs.empty()) game.prefs = std::filesystem::path(prefs);
+    if (*seedOpt) game.seed = seed;
+
+    if (*runCmd) return RunScene(game, run);
+    if (*checkCmd) {
+        std::vector<std::filesystem::path> paths(files.begin(), files.end());
+        return CheckFiles(game, paths);
+    }
+    if (*listCmd) return ListScenes(game);
+    return PlayDefault(game);
+}
+
+}  // namespace app

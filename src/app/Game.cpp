@@ -1,0 +1,46 @@
+#include "app/Game.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "content/RegisterContentComponents.h"
+#include "engine/prefs/FilePrefs.h"
+#include "engine/scene/JsonResources.h"
+#include "foundation/RegisterFoundationComponents.h"
+#include "host/ComponentRegistry.h"
+
+namespace app {
+
+std::filesystem::path FindAssets(const std::filesystem::path& requested) {
+    if (!requested.empty()) return requested;
+    if (const char* env = std::getenv("ZORVAN_ASSETS"); env && *env) return env;
+    if (std::filesystem::exists("assets/scenes.json")) return "assets";
+    return ZORVAN_SOURCE_ASSETS;
+}
+
+Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
+    host::Log& log = host_.GetLog();
+    log.SetConsole(false);
+    sink_ = log.AddSink([this](host::LogLevel level, std::string_view line) {
+        if (level == host::LogLevel::Error) ++errors_;
+        const char* prefix = level == host::LogLevel::Warning ? "warning: " : "";
+        std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
+    });
+
+    auto& registry = host_.Statics<host::ComponentRegistry>();
+    Zorvan::RegisterFoundationComponents(registry);
+    content::RegisterContentComponents(registry);
+
+    auto report = [&log](const std::string& message) { log.Error("{0}", message); };
+    if (options.prefs)
+        host_.SetPrefs(std::make_unique<engine::FilePrefs>(*options.prefs, report));
+    else if (options.persistentPrefs)
+        host_.SetPrefs(std::make_unique<engine::FilePrefs>(report));
+
+    host_.SetSeedOverride(options.seed);
+    engine::JsonResources::Install(host_, assets_);
+}
+
+Game::~Game() = default;
+
+}  // namespace app

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/Host.h"
+
+namespace app {
+
+struct GameOptions {
+    std::filesystem::path assets;             // empty: found by FindAssets
+    std::optional<std::filesystem::path> prefs;  // a prefs folder; none: kept in memory
+    bool persistentPrefs = false;             // use the user's config folder when `prefs` is unset
+    std::optional<std::uint64_t> seed;
+};
+
+// The assets folder: --assets, else $ZORVAN_ASSETS, else ./assets, else the source tree's.
+std::filesystem::path FindAssets(const std::filesystem::path& requested);
+
+// A host with every component type registered, the resources over the assets folder, prefs and a
+// log that writes errors as bare lines to stderr.
+class Game {
+public:
+    explicit Game(const GameOptions& options);
+    ~Game();
+
+    host::Host& Host() { return host_; }
+    const std::filesystem::path& Assets() const { return assets_; }
+    int ErrorCount() const { return errors_; }
+
+private:
+    host::Host host_;
+    std::filesystem::path assets_;
+    host::Subscription sink_;
+    int errors_ = 0;
+};
+
+}  // namespace app

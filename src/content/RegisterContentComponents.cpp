@@ -1,0 +1,16 @@
+#include "content/RegisterContentComponents.h"
+
+#include "content/Bobber.h"
+#include "content/Spawner.h"
+#include "content/Spinner.h"
+#include "host/ComponentRegistry.h"
+
+namespace content {
+
+void RegisterContentComponents(host::ComponentRegistry& registry) {
+    registry.Register<Spinner>("Spinner");
+    registry.Register<Bobber>("Bobber");
+    registry.Register<Spawner>("Spawner");
+}
+
+}  // namespace content

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+using PrefsValues = std::map<std::string, int, std::less<>>;
+
+struct PrefsJsonError {
+    std::size_t line = 1;    // 1-based
+    std::size_t column = 1;  // 1-based, in bytes
+    std::string message;
+};
+
+// The prefs file is one flat JSON object of integers. Reading is strict (no comments, trailing
+// commas, duplicate keys, fractions or invalid UTF-8): a file that is not exactly what we write is
+// broken, and guessing at it would hide the damage. On failure `values` is left empty.
+std::optional<PrefsJsonError> ParsePrefsJson(std::string_view text, PrefsValues& values);
+
+// One key per line, in key order. Keys that are not valid UTF-8 cannot be written as JSON and are
+// left out.
+std::string WritePrefsJson(const PrefsValues& values);
+
+bool IsValidUtf8(std::string_view text);
+
+}  // namespace engine
