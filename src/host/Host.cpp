@@ -168,6 +168,7 @@ void Host::Frame(float realDelta) {
     time_.deltaTime_ = delta;
     time_.time_ += delta;
     ++time_.frameCount_;
+    BeforeFrame.SafeInvoke(realDelta);  // input sees this frame's clocks
 
     CallStart();
 
@@ -195,6 +196,7 @@ void Host::Frame(float realDelta) {
         Component* c = components_[i];
         if (c && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
     }
+    LateFrame.SafeInvoke();
     if (render_) render_();
     ResumeRoutines(RoutineWait::EndOfFrame);
     ApplyDestroyQueue();

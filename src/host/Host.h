@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/Event.h"
 #include "host/Log.h"
 #include "host/Node.h"
 #include "host/Object.h"
@@ -107,8 +108,14 @@ public:
     void Frame(float realDelta);
     // Called once per physics step after FixedUpdate (wheels, rigid bodies, contact dispatch).
     void SetPhysicsStep(std::function<void(float)> step) { physicsStep_ = std::move(step); }
-    // Called once per frame after LateUpdate.
+    // Called once per frame after LateUpdate and LateFrame (the renderer's slot).
     void SetRenderHook(std::function<void()> render) { render_ = std::move(render); }
+    // Raised at the start of every frame, once the clocks have advanced, with the frame's real
+    // delta: input devices and input tracks poll here.
+    Event<float> BeforeFrame;
+    // Raised after LateUpdate, before drawing: engine systems that follow the components' final
+    // state for the frame (sound sources, particles, trails, UI layout) run here, in subscription order.
+    Event<> LateFrame;
 
     // ---- Scenes ----
     // Builds a scene's content into the fresh active scene; installed by the scene loader.

@@ -14,8 +14,6 @@ ObjectTable& TableOf(const Host& host);
 // dangles. Every cross-object field in game logic is one of these, never a raw pointer.
 template <class T>
 class Ref {
-    static_assert(std::is_base_of_v<Object, T>, "Ref points at nodes and components");
-
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -31,6 +29,8 @@ public:
     Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
     T* Get() const {
+        // Checked here, not on the class: a component may hold a Ref to its own, still incomplete, type.
+        static_assert(std::is_base_of_v<Object, T>, "Ref points at nodes and components");
         if (!table_) return nullptr;
         return static_cast<T*>(table_->Lookup(handle_));
     }

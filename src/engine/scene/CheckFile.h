@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/ComponentRegistry.h"
+
+namespace engine {
+
+// Every error in an authored file, one line each ("path:line:column: what is wrong"), found the
+// way loading finds them but without touching any live scene: a scene (scenes/<name>.json), a
+// template (templates/<key>.json), the scene list (scenes.json) or a data asset (anything else).
+// Templates and assets the file names are looked up under `assetsRoot`; when it is empty, the
+// folder holding scenes/ or templates/ above the file, else the file's own folder.
+std::vector<std::string> CheckFile(const std::filesystem::path& path, const host::ComponentRegistry& registry,
+                                   const std::filesystem::path& assetsRoot = {});
+
+}  // namespace engine

@@ -1,0 +1,324 @@
+#include "engine/scene/JsonResources.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+
+#include "engine/scene/JsonReader.h"
+#include "engine/scene/SourceFile.h"
+#include "engine/scene/TreeBuilder.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+using host::Node;
+
+namespace {
+
+void Log(host::Host& host, const Diagnostics& diag) {
+    for (const std::string& line : diag.Lines())
+        host.GetLog().Write(host::LogLevel::Error, line);
+}
+
+void Collect(const Diagnostics& diag, std::vector<std::string>& errors) {
+    for (std::string& line : diag.Lines())
+        errors.push_back(std::move(line));
+}
+
+}  // namespace
+
+struct JsonResources::Impl final : TemplateSource, AssetCheck {
+    struct TemplateEntry {
+        LoadedFile loaded;
+        Diagnostics parseErrors;  // a broken file's own errors, given again to each use
+        bool parsed = false;
+        bool failedBuild = false;  // built once with errors: later instances fail at once
+    };
+
+    Impl(host::Host& h, fs::path r, const host::ComponentRegistry& reg)
+        : host(h), root(std::move(r)), registry(reg) {}
+
+    fs::path TemplatePath(std::string_view key) const {
+        return root / "templates" / (std::string(key) + ".json");
+    }
+    fs::path ScenePath(std::string_view name) const {
+        return root / "scenes" / (std::string(name) + ".json");
+    }
+    fs::path AssetPath(std::string_view key) const { return root / (std::string(key) + ".json"); }
+
+    // nullptr when there is no such file.
+    TemplateEntry* Entry(std::string_view key) {
+        if (auto it = templates.find(key); it != templates.end()) return it->second.get();
+        const fs::path path = TemplatePath(key);
+        std::error_code ec;
+        if (!fs::exists(path, ec)) return nullptr;
+        auto entry = std::make_unique<TemplateEntry>();
+        entry->parsed = ReadSource(path, entry->loaded.file, entry->parseErrors) &&
+                        ParseJson(entry->loaded.file, entry->loaded.doc, entry->parseErrors);
+        return templates.emplace(std::string(key), std::move(entry)).first->second.get();
+    }
+
+    Status Template(std::string_view key, Diagnostics& diag, const LoadedFile*& out) override {
+        TemplateEntry* e = Entry(key);
+        if (!e) return Status::Missing;
+        if (!e->parsed) {
+            diag.Append(e->parseErrors);
+            return Status::Broken;
+        }
+        out = &e->loaded;
+        return Status::Ok;
+    }
+
+    std::string Check(const host::AssetKey& key) const override {
+        std::error_code ec;
+        if (key.AssetKind() == host::AssetKey::Kind::Template)
+            return fs::exists(TemplatePath(key.Key()), ec)
+                       ? std::string()
+                       : fmt::format("template '{}' not found", key.Key());
+        if (registry.FindAsset(key.Type()) && !fs::exists(AssetPath(key.Key()), ec))
+            return fmt::format("asset '{}' not found", key.Key());
+        return {};
+    }
+
+    void LoadSceneList(std::vector<std::string>& out, Diagnostics& diag) const {
+        out.clear();
+        const fs::path listPath = root / "scenes.json";
+        std::error_code ec;
+        if (!fs::exists(listPath, ec)) {
+            // Without a list every scene file counts, in name order.
+            for (const auto& entry : fs::directory_iterator(root / "scenes", ec))
+                if (entry.path().extension() == ".json") out.push_back(entry.path().stem().string());
+            std::sort(out.begin(), out.end());
+            return;
+        }
+        SourceFile file;
+        Json::Value doc;
+        if (!ReadSource(listPath, file, diag) || !ParseJson(file, doc, diag)) return;
+        const Json::Value* list = &doc;
+        if (doc.isObject()) {
+            for (auto it = doc.begin(); it != doc.end(); ++it)
+                if (it.name() != "scenes")
+                    diag.At(file, KeyOffset(file, (*it).getOffsetStart()),
+                            fmt::format("unknown key '{}'", it.name()));
+            list = doc.find("scenes", "scenes" + 6);
+            if (!list) {
+                diag.At(file, doc, "the scene list needs \"scenes\": [\"name\", ...]");
+                return;
+            }
+        }
+        if (!list->isArray()) {
+            diag.At(file, *list,
+                    fmt::format("scenes: expected an array of scene names, got {}", JsonTypeName(*list)));
+            return;
+        }
+        for (const Json::Value& s : *list) {
+            if (!s.isString()) {
+                diag.At(file, s, fmt::format("scenes: expected a scene name, got {}", JsonTypeName(s)));
+                continue;
+            }
+            const std::string name = s.asString();
+            if (std::find(out.begin(), out.end(), name) != out.end()) {
+                diag.At(file, s, fmt::format("scene '{}' is listed twice", name));
+                continue;
+            }
+            if (!fs::exists(ScenePath(name), ec))
+                diag.At(file, s, fmt::format("scene '{}' not found ({})", name, ScenePath(name).string()));
+            out.push_back(name);
+        }
+    }
+
+    bool BuildSceneFile(const fs::path& path, Diagnostics& diag, bool applySettings) {
+        SourceFile file;
+        Json::Value doc;
+        if (!ReadSource(path, file, diag) || !ParseJson(file, doc, diag)) return false;
+        std::vector<Node*> roots;
+        SceneSettings settings;
+        TreeBuilder builder(host, registry, *this, this, diag);
+        builder.BuildScene(file, doc, roots, settings);
+        if (!diag.Empty()) {
+            for (Node* r : roots)
+                host.Destroy(*r);  // marked before the load's batch wakes anything
+            return false;
+        }
+        if (applySettings) {
+            if (settings.fixedDeltaTime > 0) host.GetTime().SetFixedDeltaTime(settings.fixedDeltaTime);
+            if (settings.seed >= 0) host.GetRandom().Seed(static_cast<std::uint64_t>(settings.seed));
+        }
+        return true;
+    }
+
+    Node* BuildTemplate(const LoadedFile& loaded, std::string_view key, Node* parent, Diagnostics& diag) {
+        host::Host::AwakeBatch batch(host);
+        TreeBuilder builder(host, registry, *this, this, diag);
+        Node* made = builder.BuildTemplate(loaded.file, loaded.doc, key, parent);
+        if (!diag.Empty() && made) host.Destroy(*made);
+        return diag.Empty() ? made : nullptr;
+    }
+
+    std::shared_ptr<void> ReadAsset(const fs::path& path, const host::ComponentRegistry::AssetType* expected,
+                                    Diagnostics& diag) {
+        SourceFile file;
+        Json::Value doc;
+        if (!ReadSource(path, file, diag) || !ParseJson(file, doc, diag)) return nullptr;
+        if (!doc.isObject()) {
+            diag.At(file, doc, fmt::format("expected an asset object, got {}", JsonTypeName(doc)));
+            return nullptr;
+        }
+        const host::ComponentRegistry::AssetType* type = expected;
+        if (const Json::Value* t = doc.find("type", "type" + 4)) {
+            if (!t->isString()) {
+                diag.At(file, *t, fmt::format("type: expected an asset type name, got {}", JsonTypeName(*t)));
+                return nullptr;
+            }
+            const std::string name = t->asString();
+            const auto* named = registry.FindAsset(name);
+            if (!named) {
+                diag.At(file, *t, fmt::format("unknown asset type '{}'", name));
+                return nullptr;
+            }
+            if (expected && named != expected) {
+                diag.At(file, *t, fmt::format("expected a {} asset, got {}", expected->name, name));
+                return nullptr;
+            }
+            type = named;
+        }
+        if (!type) type = registry.FindAsset(path.stem().string());
+        if (!type) {
+            diag.At(file, doc, "cannot tell the asset's type: add \"type\": \"TypeName\"");
+            return nullptr;
+        }
+        std::shared_ptr<void> asset = type->Create();
+        JsonReader reader(diag, nullptr, this);
+        reader.Begin(file, doc, type->name, ".", {"type"});
+        type->Visit(reader, asset.get());
+        reader.End();
+        return diag.Empty() ? asset : nullptr;
+    }
+
+    host::Host& host;
+    fs::path root;
+    const host::ComponentRegistry& registry;
+    std::vector<std::string> scenes;
+    std::map<std::string, std::unique_ptr<TemplateEntry>, std::less<>> templates;
+};
+
+JsonResources::JsonResources(host::Host& host, fs::path root, const host::ComponentRegistry& registry)
+    : Resources(host), impl_(std::make_unique<Impl>(host, std::move(root), registry)) {
+    Diagnostics diag;
+    impl_->LoadSceneList(impl_->scenes, diag);
+    Log(host, diag);
+}
+
+JsonResources::~JsonResources() = default;
+
+JsonResources& JsonResources::Install(host::Host& host, fs::path root) {
+    auto owned =
+        std::make_unique<JsonResources>(host, std::move(root), host.Statics<host::ComponentRegistry>());
+    JsonResources& r = *owned;
+    host.Install<host::Resources>(std::move(owned));
+    host.SetSceneSource(r.SceneNames(),
+                        [&r](host::Host&, std::string_view name) { return r.BuildScene(name); });
+    return r;
+}
+
+const fs::path& JsonResources::Root() const {
+    return impl_->root;
+}
+
+bool JsonResources::HasTemplate(std::string_view key) const {
+    std::error_code ec;
+    return fs::exists(impl_->TemplatePath(key), ec);
+}
+
+const std::vector<std::string>& JsonResources::SceneNames() const {
+    return impl_->scenes;
+}
+
+Node* JsonResources::InstantiateTemplate(std::string_view key, Node* parent, const host::Vector3* position,
+                                         const host::Quaternion* rotation) {
+    Impl::TemplateEntry* e = impl_->Entry(key);
+    if (!e) {
+        host_.GetLog().Error("Template '{0}' not found ({1})", key, impl_->TemplatePath(key).string());
+        return nullptr;
+    }
+    if (!e->parsed) {
+        if (host_.GetLog().FirstTime("template-errors:" + std::string(key)))
+            Log(host_, e->parseErrors);
+        else
+            host_.GetLog().Error("Template '{0}' has errors and cannot be instantiated", key);
+        return nullptr;
+    }
+    if (e->failedBuild) {
+        host_.GetLog().Error("Template '{0}' has errors and cannot be instantiated", key);
+        return nullptr;
+    }
+    Diagnostics diag;
+    host::Host::AwakeBatch batch(host_);  // the pose is set before anything wakes
+    Node* root = impl_->BuildTemplate(e->loaded, key, parent, diag);
+    if (!root) {
+        e->failedBuild = true;  // reported in full once
+        Log(host_, diag);
+        return nullptr;
+    }
+    if (position) root->SetPosition(*position);
+    if (rotation) root->SetRotation(*rotation);
+    return root;
+}
+
+bool JsonResources::BuildScene(std::string_view name) {
+    Diagnostics diag;
+    const bool ok = impl_->BuildSceneFile(impl_->ScenePath(name), diag, true);
+    Log(host_, diag);
+    return ok;
+}
+
+bool JsonResources::BuildSceneFile(const fs::path& path, std::vector<std::string>& errors,
+                                   bool applySettings) {
+    Diagnostics diag;
+    const bool ok = impl_->BuildSceneFile(path, diag, applySettings);
+    Collect(diag, errors);
+    return ok;
+}
+
+Node* JsonResources::BuildTemplateFile(const fs::path& path, std::string_view key, Node* parent,
+                                       std::vector<std::string>& errors) {
+    Diagnostics diag;
+    LoadedFile loaded;
+    Node* root = nullptr;
+    if (ReadSource(path, loaded.file, diag) && ParseJson(loaded.file, loaded.doc, diag))
+        root = impl_->BuildTemplate(loaded, key, parent, diag);
+    Collect(diag, errors);
+    return root;
+}
+
+std::shared_ptr<void> JsonResources::ReadAssetFile(const fs::path& path,
+                                                   const host::ComponentRegistry::AssetType* expected,
+                                                   std::vector<std::string>& errors) {
+    Diagnostics diag;
+    auto asset = impl_->ReadAsset(path, expected, diag);
+    Collect(diag, errors);
+    return asset;
+}
+
+void JsonResources::CheckSceneList(std::vector<std::string>& errors) const {
+    Diagnostics diag;
+    std::vector<std::string> scenes;
+    impl_->LoadSceneList(scenes, diag);
+    Collect(diag, errors);
+}
+
+std::shared_ptr<void> JsonResources::LoadData(std::type_index type, std::string_view key) {
+    const auto* assetType = impl_->registry.FindAsset(type);
+    if (!assetType) {
+        host_.GetLog().Error("Cannot load '{0}': {1} is not a registered data asset type", key,
+                             impl_->registry.NameOf(type));
+        return nullptr;
+    }
+    Diagnostics diag;
+    auto asset = impl_->ReadAsset(impl_->AssetPath(key), assetType, diag);
+    Log(host_, diag);
+    return asset;
+}
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <tuple>
+#include <vector>
+
+#include "foundation/MeasurementSystem.h"
+#include "host/AssetRef.h"
+#include "host/Reflect.h"
+
+namespace Zorvan {
+class VehicleController;
+}
+
+namespace Zorvan::GameBalance {
+
+// Game-wide settings.
+struct GameSettings {
+    MeasurementSystem EnumMeasurementSystem = MeasurementSystem::KM;              // unit of displayed speed
+    std::vector<host::TemplateRef<Zorvan::VehicleController>> AvailableVehicles;  // cars the game can create
+
+    static constexpr auto Fields() {
+        return host::FieldList(ZORVAN_FIELD(GameSettings, EnumMeasurementSystem),
+                               ZORVAN_FIELD(GameSettings, AvailableVehicles));
+    }
+};
+
+}  // namespace Zorvan::GameBalance

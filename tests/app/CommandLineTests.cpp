@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/Game.h"
+#include "host/StateHash.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Result Zorvan(std::vector<std::string> args) {
+    args.insert(args.begin(), "zorvan");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = app::RunCommandLine(static_cast<int>(argv.size()), argv.data());
+    return {code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+}
+
+fs::path SourceAssets() { return fs::path(ZORVAN_SOURCE_DIR) / "assets"; }
+
+class TempAssets {
+public:
+    TempAssets() {
+        dir_ = fs::temp_directory_path() / ("zorvan-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "scenes");
+    }
+    ~TempAssets() { fs::remove_all(dir_); }
+    void Write(const std::string& rel, const std::string& text) const {
+        fs::create_directories((dir_ / rel).parent_path());
+        std::ofstream(dir_ / rel) << text;
+    }
+    std::string Path() const { return dir_.string(); }
+
+private:
+    fs::path dir_;
+};
+
+TEST(CommandLineTest, RunPrintsOneSummaryLine) {
+    const Result r = Zorvan({"--assets", SourceAssets().string(), "run", "demo", "--seconds", "2"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("demo: 2.00 s simulated, 120 frames, 100 physics steps"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("state "), std::string::npos);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+}
+
+TEST(CommandLineTest, FrameTimeChangesFramesNotPhysicsSteps) {
+    const Result r =
+        Zorvan({"--assets", SourceAssets().string(), "run", "demo", "--seconds", "1", "--frame-time", "0.01"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("100 frames, 50 physics steps"), std::string::npos) << r.out;
+}
+
+TEST(CommandLineTest, BadInputExitsTwoWithOneLinePerFault) {
+    TempAssets assets;
+    assets.Write("scenes.json", R"(["broken", "fine"])");
+    assets.Write("scenes/fine.json", R"({"nodes": []})");
+    assets.Write("scenes/broken.json", "{\n  \"nodes\": [\n    {\"name\": \"A\", \"components\": [{\"type\": \"Spinner\", \"DegreesPerSecon\": [0, 1, 0]}]}\n  ]\n}\n");
+    const std::string root = assets.Path();
+
+    const Result run = Zorvan({"--assets", root, "run", "broken", "--seconds", "1"});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("scenes/broken.json:3:"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(": Spinner.DegreesPerSecon: unknown field\n"), std::string::npos) << run.err;
+
+    const Result unknown = Zorvan({"--assets", root, "run", "nowhere"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_EQ(unknown.err, "zorvan run: unknown scene 'nowhere' (scenes: broken, fine)\n");
+
+    const Result check = Zorvan({"--assets", root, "check", root + "/scenes/broken.json", root + "/scenes/fine.json",
+                                 root + "/scenes/missing.json"});
+    EXPECT_EQ(check.code, 2);
+    EXPECT_NE(check.err.find(root + "/scenes/missing.json: cannot read: No such file or directory\n"), std::string::npos)
+        << check.err;
+    EXPECT_NE(check.err.find("2 of 3 files have errors"), std::string::npos) << check.err;
+
+    const Result ok = Zorvan({"--assets", root, "check", root + "/scenes/fine.json"});
+    EXPECT_EQ(ok.code, 0) << ok.err;
+
+    const Result badFlag = Zorvan({"run", "--seconds", "soon"});
+    EXPECT_EQ(badFlag.code, 2);
+}
+
+TEST(CommandLineTest, ListScenesInBuildOrder) {
+    TempAssets assets;
+    assets.Write("scenes.json", R"(["b", "a"])");
+    assets.Write("scenes/a.json", R"({"nodes": []})");
+    assets.Write("scenes/b.json", R"({"nodes": []})");
+    const Result r = Zorvan({"--assets", assets.Path(), "list", "scenes"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "0 b\n1 a\n");
+}
+
+// The same scene run twice in one process gives the same state, step for step; another seed does not.
+TEST(DeterminismScene, DemoRunsIdenticallyTwice) {
+    auto run = [](std::optional<std::uint64_t> seed) {
+        app::GameOptions options;
+        options.assets = SourceAssets();
+        options.seed = seed;
+        app::Game game(options);
+        host::Host& h = game.Host();
+        EXPECT_TRUE(h.LoadSceneNow("demo"));
+        std::vector<std::uint64_t> hashes;
+        for (int i = 0; i < 300; ++i) {
+            h.Frame(1.0f / 60.0f);
+            if (i % 30 == 0) hashes.push_back(host::StateHash(h));
+        }
+        EXPECT_GT(h.ActiveScene().RootCount(), 4u);  // crates were spawned and are alive
+        return hashes;
+    };
+    const auto first = run(std::nullopt);
+    EXPECT_EQ(first, run(std::nullopt));
+    EXPECT_NE(first.back(), run(99).back());
+}
+
+}  // namespace
