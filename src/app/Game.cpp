@@ -8,6 +8,7 @@
 #include "engine/scene/JsonResources.h"
 #include "foundation/RegisterFoundationComponents.h"
 #include "host/ComponentRegistry.h"
+#include "host/RegisterHostComponents.h"
 
 namespace app {
 
@@ -28,6 +29,7 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     });
 
     auto& registry = host_.Statics<host::ComponentRegistry>();
+    host::RegisterHostComponents(registry);
     Zorvan::RegisterFoundationComponents(registry);
     content::RegisterContentComponents(registry);
 
