@@ -23,7 +23,8 @@ void BM_FrameWithComponents(benchmark::State& state) {
         parent->AddComponent<Ticker>();
     }
     h.Frame(0.02f);
-    for (auto _ : state) h.Frame(0.02f);
+    for (auto _ : state)
+        h.Frame(0.02f);
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_FrameWithComponents)->Arg(100)->Arg(1000)->Arg(10000);
@@ -31,7 +32,8 @@ BENCHMARK(BM_FrameWithComponents)->Arg(100)->Arg(1000)->Arg(10000);
 void BM_RefGet(benchmark::State& state) {
     host::Host h;
     std::vector<host::Ref<Ticker>> refs;
-    for (int i = 0; i < 1024; ++i) refs.emplace_back(h.CreateNode("n").AddComponent<Ticker>());
+    for (int i = 0; i < 1024; ++i)
+        refs.emplace_back(h.CreateNode("n").AddComponent<Ticker>());
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(refs[i++ & 1023].Get());
@@ -43,8 +45,10 @@ void BM_EventRaise(benchmark::State& state) {
     host::Event<float> e;
     float sum = 0;
     std::vector<host::Subscription> subs;
-    for (int i = 0; i < state.range(0); ++i) subs.push_back(e.Subscribe([&](float v) { sum += v; }));
-    for (auto _ : state) e.SafeInvoke(1.0f);
+    for (int i = 0; i < state.range(0); ++i)
+        subs.push_back(e.Subscribe([&](float v) { sum += v; }));
+    for (auto _ : state)
+        e.SafeInvoke(1.0f);
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_EventRaise)->Arg(0)->Arg(1)->Arg(8);

@@ -14,11 +14,14 @@ int RunCommandLine(int argc, char** argv) {
     std::string assets;
     std::string prefs;
     std::uint64_t seed = 0;
-    cli.add_option("--assets", assets, "Assets folder (default: $ZORVAN_ASSETS, ./assets, the source tree's)");
-    cli.add_option("--prefs", prefs, "Folder for the persistent settings (default: ~/.config/zorvan when playing)");
+    cli.add_option("--assets", assets,
+                   "Assets folder (default: $ZORVAN_ASSETS, ./assets, the source tree's)");
+    cli.add_option("--prefs", prefs,
+                   "Folder for the persistent settings (default: ~/.config/zorvan when playing)");
 
     RunOptions run;
-    auto* runCmd = cli.add_subcommand("run", "Run a scene headless, as fast as the machine allows, and print a summary");
+    auto* runCmd =
+        cli.add_subcommand("run", "Run a scene headless, as fast as the machine allows, and print a summary");
     runCmd->add_option("scene", run.scene, "Scene name (default: the first in the scene list)");
     runCmd->add_option("--seconds", run.seconds, "Game seconds to simulate")->capture_default_str();
     runCmd->add_option("--frame-time", run.frameTime, "Seconds each frame advances")->capture_default_str();

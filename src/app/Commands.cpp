@@ -16,7 +16,8 @@ namespace {
 
 std::string SceneListText(const std::vector<std::string>& names) {
     std::string out;
-    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    for (const auto& n : names)
+        out += (out.empty() ? "" : ", ") + n;
     return out.empty() ? "none" : out;
 }
 
@@ -48,15 +49,18 @@ int RunScene(const GameOptions& gameOptions, const RunOptions& run) {
 
     const auto start = std::chrono::steady_clock::now();
     const auto frames = static_cast<std::int64_t>(std::ceil(run.seconds / run.frameTime - 1e-9));
-    for (std::int64_t i = 0; i < frames; ++i) h.Frame(static_cast<float>(run.frameTime));
+    for (std::int64_t i = 0; i < frames; ++i)
+        h.Frame(static_cast<float>(run.frameTime));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     const host::Time& t = h.GetTime();
     const double simulated = t.NowPrecise();
-    std::printf("%s: %.2f s simulated, %lld frames, %lld physics steps, %.3f s wall, %.0fx real time, state %016llx\n",
-                h.ActiveScene().Name().c_str(), simulated, static_cast<long long>(t.FrameCount()),
-                static_cast<long long>(t.FixedStepCount()), wall, wall > 0 ? simulated / wall : 0.0,
-                static_cast<unsigned long long>(host::StateHash(h)));
+    std::printf(
+        "%s: %.2f s simulated, %lld frames, %lld physics steps, %.3f s wall, %.0fx real time, state "
+        "%016llx\n",
+        h.ActiveScene().Name().c_str(), simulated, static_cast<long long>(t.FrameCount()),
+        static_cast<long long>(t.FixedStepCount()), wall, wall > 0 ? simulated / wall : 0.0,
+        static_cast<unsigned long long>(host::StateHash(h)));
     return 0;
 }
 
@@ -66,7 +70,8 @@ int CheckFiles(const GameOptions& gameOptions, const std::vector<std::filesystem
     std::size_t bad = 0;
     for (const auto& file : files) {
         const auto errors = engine::CheckFile(file, registry, gameOptions.assets);
-        for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        for (const auto& e : errors)
+            std::fprintf(stderr, "%s\n", e.c_str());
         if (!errors.empty()) ++bad;
     }
     if (bad) {
@@ -80,7 +85,8 @@ int CheckFiles(const GameOptions& gameOptions, const std::vector<std::filesystem
 int ListScenes(const GameOptions& gameOptions) {
     Game game(gameOptions);
     const auto& scenes = game.Host().Service<host::Resources>()->SceneNames();
-    for (std::size_t i = 0; i < scenes.size(); ++i) std::printf("%zu %s\n", i, scenes[i].c_str());
+    for (std::size_t i = 0; i < scenes.size(); ++i)
+        std::printf("%zu %s\n", i, scenes[i].c_str());
     return game.ErrorCount() ? 2 : 0;
 }
 

@@ -11,9 +11,9 @@
 namespace app {
 
 struct GameOptions {
-    std::filesystem::path assets;             // empty: found by FindAssets
+    std::filesystem::path assets;                // empty: found by FindAssets
     std::optional<std::filesystem::path> prefs;  // a prefs folder; none: kept in memory
-    bool persistentPrefs = false;             // use the user's config folder when `prefs` is unset
+    bool persistentPrefs = false;                // use the user's config folder when `prefs` is unset
     std::optional<std::uint64_t> seed;
 };
 

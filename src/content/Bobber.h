@@ -11,9 +11,9 @@ class Bobber : public host::Component {
 public:
     using host::Component::Component;
 
-    host::Curve Height;     // m over one period, time 0..1
-    float Period = 2;       // s
-    float Wander = 0.1f;    // m of noise added on top
+    host::Curve Height;   // m over one period, time 0..1
+    float Period = 2;     // s
+    float Wander = 0.1f;  // m of noise added on top
 
     static constexpr auto Fields() {
         return std::tuple_cat(Component::Fields(),

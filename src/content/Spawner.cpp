@@ -22,7 +22,8 @@ host::Routine Spawner::Run() {
         const float angle = h.GetRandom().Range(0.0f, 360.0f) * host::Mathf::Deg2Rad;
         const float distance = h.GetRandom().Range(0.0f, Radius);
         const host::Vector3 at =
-            GetNode().Position() + host::Vector3{host::Mathf::Cos(angle), 0, host::Mathf::Sin(angle)} * distance;
+            GetNode().Position() +
+            host::Vector3{host::Mathf::Cos(angle), 0, host::Mathf::Sin(angle)} * distance;
         host::Node* made = host::Instantiate(h, Template, at, GetNode().Rotation());
         if (!made) co_return;  // the template is broken; the resources said why
         ++spawned_;

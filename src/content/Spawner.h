@@ -18,10 +18,11 @@ public:
     int MaxCount = 0;       // spawns in all; 0 for no limit
 
     static constexpr auto Fields() {
-        return std::tuple_cat(Component::Fields(),
-                              host::FieldList(ZORVAN_FIELD(Spawner, Template), ZORVAN_FIELD(Spawner, Interval),
-                                              ZORVAN_FIELD(Spawner, Lifetime), ZORVAN_FIELD(Spawner, Radius),
-                                              ZORVAN_FIELD(Spawner, MaxCount)));
+        return std::tuple_cat(
+            Component::Fields(),
+            host::FieldList(ZORVAN_FIELD(Spawner, Template), ZORVAN_FIELD(Spawner, Interval),
+                            ZORVAN_FIELD(Spawner, Lifetime), ZORVAN_FIELD(Spawner, Radius),
+                            ZORVAN_FIELD(Spawner, MaxCount)));
     }
 
     int Spawned() const { return spawned_; }

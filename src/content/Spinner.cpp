@@ -5,6 +5,8 @@
 
 namespace content {
 
-void Spinner::FixedUpdate() { GetNode().Rotate(DegreesPerSecond * GetTime().DeltaTime()); }
+void Spinner::FixedUpdate() {
+    GetNode().Rotate(DegreesPerSecond * GetTime().DeltaTime());
+}
 
 }  // namespace content

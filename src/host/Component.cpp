@@ -7,7 +7,9 @@ namespace host {
 
 Component::Component(Node& node) : Object(node.GetHost()), node_(&node) {}
 
-Component::~Component() { GetHost().StopRoutinesOf(this); }
+Component::~Component() {
+    GetHost().StopRoutinesOf(this);
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -26,9 +28,13 @@ bool Component::IsActiveAndEnabled() const {
     return enabled_ && !IsPendingDestroy() && node_->ActiveInHierarchy();
 }
 
-const Time& Component::GetTime() const { return GetHost().GetTime(); }
+const Time& Component::GetTime() const {
+    return GetHost().GetTime();
+}
 
-Log& Component::GetLog() const { return GetHost().GetLog(); }
+Log& Component::GetLog() const {
+    return GetHost().GetLog();
+}
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (IsPendingDestroy() || !node_->ActiveInHierarchy()) {
@@ -43,6 +49,8 @@ void Component::StopRoutine(RoutineHandle& handle) {
     handle = {};
 }
 
-void Component::StopAllRoutines() { GetHost().StopRoutinesOf(this); }
+void Component::StopAllRoutines() {
+    GetHost().StopRoutinesOf(this);
+}
 
 }  // namespace host

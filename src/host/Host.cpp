@@ -12,10 +12,16 @@ namespace {
 thread_local Host* current = nullptr;
 }
 
-Host* Host::Current() { return current; }
+Host* Host::Current() {
+    return current;
+}
 
-Host::CurrentScope::CurrentScope(Host& host) : previous_(current) { current = &host; }
-Host::CurrentScope::~CurrentScope() { current = previous_; }
+Host::CurrentScope::CurrentScope(Host& host) : previous_(current) {
+    current = &host;
+}
+Host::CurrentScope::~CurrentScope() {
+    current = previous_;
+}
 
 Host::Host()
     : prefs_(std::make_unique<MemoryPrefs>()),
@@ -31,7 +37,8 @@ Host::~Host() {
     ApplyDestroyQueue();
     routines_.clear();
     // Services and statics go in reverse order of creation: later ones may lean on earlier ones.
-    while (!owned_.empty()) owned_.pop_back();
+    while (!owned_.empty())
+        owned_.pop_back();
     typed_.clear();
     if (current == this) current = previousCurrent_;
 }
@@ -83,10 +90,12 @@ std::vector<Node*> Host::FindNodesWithTag(std::string_view tag) const {
     std::function<void(Node&)> walk = [&](Node& n) {
         if (!n.ActiveInHierarchy()) return;
         if (n.Tag() == tag && !n.IsPendingDestroy()) out.push_back(&n);
-        for (std::size_t i = 0; i < n.ChildCount(); ++i) walk(n.GetChild(i));
+        for (std::size_t i = 0; i < n.ChildCount(); ++i)
+            walk(n.GetChild(i));
     };
     for (const Scene* s : {activeScene_.get(), persistentScene_.get()})
-        for (std::size_t i = 0; i < s->RootCount(); ++i) walk(s->GetRoot(i));
+        for (std::size_t i = 0; i < s->RootCount(); ++i)
+            walk(s->GetRoot(i));
     return out;
 }
 
@@ -127,7 +136,9 @@ void Host::Wake(Component& c) {
     }
 }
 
-Host::AwakeBatch::AwakeBatch(Host& host) : host_(host) { ++host_.batchDepth_; }
+Host::AwakeBatch::AwakeBatch(Host& host) : host_(host) {
+    ++host_.batchDepth_;
+}
 
 Host::AwakeBatch::~AwakeBatch() {
     if (--host_.batchDepth_ > 0) return;
@@ -229,8 +240,10 @@ void Host::Destroy(Object& object, float delay) {
     destroyQueue_.push_back({ObjectTable::HandleOf(object), 0});
     std::function<void(Node&)> mark = [&](Node& n) {
         n.pendingDestroy_ = true;
-        for (auto& c : n.components_) c->pendingDestroy_ = true;
-        for (auto& ch : n.children_) mark(*ch);
+        for (auto& c : n.components_)
+            c->pendingDestroy_ = true;
+        for (auto& ch : n.children_)
+            mark(*ch);
     };
     if (auto* node = dynamic_cast<Node*>(&object))
         mark(*node);
@@ -281,15 +294,18 @@ void Host::TeardownCallbacks(Node& node) {
             c->OnDestroy();
         }
     }
-    for (std::size_t i = 0; i < node.children_.size(); ++i) TeardownCallbacks(*node.children_[i]);
+    for (std::size_t i = 0; i < node.children_.size(); ++i)
+        TeardownCallbacks(*node.children_[i]);
 }
 
 void Host::DestroyNodeNow(Node& node) {
     node.pendingDestroy_ = true;
     TeardownCallbacks(node);
     std::function<void(Node&)> forget = [&](Node& n) {
-        for (auto& c : n.components_) components_[c->schedIndex_] = nullptr;
-        for (auto& ch : n.children_) forget(*ch);
+        for (auto& c : n.components_)
+            components_[c->schedIndex_] = nullptr;
+        for (auto& ch : n.children_)
+            forget(*ch);
     };
     forget(node);
     compactNeeded_ = true;
@@ -321,12 +337,14 @@ void Host::DestroyComponentNow(Component& c) {
 void Host::Compact() {
     if (!compactNeeded_) return;
     std::erase(components_, nullptr);
-    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->schedIndex_ = i;
+    for (std::size_t i = 0; i < components_.size(); ++i)
+        components_[i]->schedIndex_ = i;
     compactNeeded_ = false;
 }
 
 void Host::UnloadScene(Scene& scene) {
-    while (scene.RootCount() > 0) DestroyNodeNow(scene.GetRoot(scene.RootCount() - 1));
+    while (scene.RootCount() > 0)
+        DestroyNodeNow(scene.GetRoot(scene.RootCount() - 1));
     Compact();
 }
 
@@ -443,20 +461,30 @@ void Host::ResumeRoutines(RoutineWait phase) {
         if (s.done || s.stopped) continue;
         bool due = false;
         switch (s.wait) {
-            case RoutineWait::NextFrame: due = phase == RoutineWait::NextFrame && s.frame < time_.frameCount_; break;
+            case RoutineWait::NextFrame:
+                due = phase == RoutineWait::NextFrame && s.frame < time_.frameCount_;
+                break;
             // Timed waits and conditions also let at least one frame pass.
             case RoutineWait::GameSeconds:
-                due = phase == RoutineWait::NextFrame && s.frame < time_.frameCount_ && time_.time_ >= s.until;
+                due =
+                    phase == RoutineWait::NextFrame && s.frame < time_.frameCount_ && time_.time_ >= s.until;
                 break;
             case RoutineWait::RealSeconds:
-                due = phase == RoutineWait::NextFrame && s.frame < time_.frameCount_ && time_.realTime_ >= s.until;
+                due = phase == RoutineWait::NextFrame && s.frame < time_.frameCount_ &&
+                      time_.realTime_ >= s.until;
                 break;
             case RoutineWait::Until:
-                due = phase == RoutineWait::NextFrame && s.frame < time_.frameCount_ && s.predicate && s.predicate();
+                due = phase == RoutineWait::NextFrame && s.frame < time_.frameCount_ && s.predicate &&
+                      s.predicate();
                 break;
-            case RoutineWait::EndOfFrame: due = phase == RoutineWait::EndOfFrame; break;
-            case RoutineWait::FixedStep: due = phase == RoutineWait::FixedStep && s.frame < time_.fixedSteps_; break;
-            case RoutineWait::None: break;
+            case RoutineWait::EndOfFrame:
+                due = phase == RoutineWait::EndOfFrame;
+                break;
+            case RoutineWait::FixedStep:
+                due = phase == RoutineWait::FixedStep && s.frame < time_.fixedSteps_;
+                break;
+            case RoutineWait::None:
+                break;
         }
         if (due) Resume(*routines_[i]);
     }

@@ -145,10 +145,9 @@ public:
         T* raw = value.get();
         Uninstall<T>();
         typed_[std::type_index(typeid(T))] = raw;
-        owned_.push_back({std::type_index(typeid(T)),
-                          std::unique_ptr<void, void (*)(void*)>(value.release(), [](void* p) {
-                              delete static_cast<T*>(p);
-                          })});
+        owned_.push_back(
+            {std::type_index(typeid(T)), std::unique_ptr<void, void (*)(void*)>(
+                                             value.release(), [](void* p) { delete static_cast<T*>(p); })});
         return *raw;
     }
     template <class T>
@@ -200,7 +199,7 @@ private:
     std::unique_ptr<Scene> persistentScene_;
     std::uint64_t nextObjectId_ = 0;
 
-    std::vector<Component*> components_;  // creation order; null once destroyed
+    std::vector<Component*> components_;             // creation order; null once destroyed
     std::vector<ObjectTable::Handle> pendingStart_;  // handles: entries may die before they start
     std::vector<ObjectTable::Handle> batchWake_;
     int batchDepth_ = 0;

@@ -16,7 +16,9 @@ Node::~Node() {
     children_.clear();
 }
 
-void Node::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void Node::SetLayer(int layer) {
+    layer_ = std::clamp(layer, 0, 31);
+}
 
 void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
@@ -41,12 +43,14 @@ void Node::RefreshActive(bool parentActive) {
             host.StopRoutinesOf(&c);
         }
     }
-    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(now);
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        children_[i]->RefreshActive(now);
 }
 
 Node* Node::Root() {
     Node* n = this;
-    while (n->parent_) n = n->parent_;
+    while (n->parent_)
+        n = n->parent_;
     return n;
 }
 
@@ -128,7 +132,8 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
 
 void Node::SetSceneRecursive(Scene* scene) {
     scene_ = scene;
-    for (auto& c : children_) c->SetSceneRecursive(scene);
+    for (auto& c : children_)
+        c->SetSceneRecursive(scene);
 }
 
 void Node::Attach(std::unique_ptr<Component> component) {
@@ -142,7 +147,8 @@ void Node::Attach(std::unique_ptr<Component> component) {
 void Node::MarkDirty() {
     if (worldDirty_) return;  // a dirty node's descendants are dirty already
     worldDirty_ = true;
-    for (auto& c : children_) c->MarkDirty();
+    for (auto& c : children_)
+        c->MarkDirty();
 }
 
 void Node::UpdateWorld() const {
@@ -191,7 +197,9 @@ const Matrix4x4& Node::LocalToWorldMatrix() const {
     return localToWorld_;
 }
 
-Matrix4x4 Node::WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
+Matrix4x4 Node::WorldToLocalMatrix() const {
+    return LocalToWorldMatrix().Inverse();
+}
 
 void Node::SetPosition(const Vector3& p) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
@@ -208,11 +216,14 @@ void Node::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
 
 Vector3 Node::LossyScale() const {
     Vector3 s = localScale_;
-    for (const Node* n = parent_; n; n = n->parent_) s = Scale(s, n->localScale_);
+    for (const Node* n = parent_; n; n = n->parent_)
+        s = Scale(s, n->localScale_);
     return s;
 }
 
-Vector3 Node::TransformPoint(const Vector3& p) const { return LocalToWorldMatrix().MultiplyPoint3x4(p); }
+Vector3 Node::TransformPoint(const Vector3& p) const {
+    return LocalToWorldMatrix().MultiplyPoint3x4(p);
+}
 
 Vector3 Node::InverseTransformPoint(const Vector3& p) const {
     // Undo the pose step by step so a zero scale axis does not poison the other two.
@@ -221,9 +232,13 @@ Vector3 Node::InverseTransformPoint(const Vector3& p) const {
     return {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0};
 }
 
-Vector3 Node::InverseTransformDirection(const Vector3& d) const { return Inverse(Rotation()) * d; }
+Vector3 Node::InverseTransformDirection(const Vector3& d) const {
+    return Inverse(Rotation()) * d;
+}
 
-Vector3 Node::TransformVector(const Vector3& v) const { return LocalToWorldMatrix().MultiplyVector(v); }
+Vector3 Node::TransformVector(const Vector3& v) const {
+    return LocalToWorldMatrix().MultiplyVector(v);
+}
 
 Vector3 Node::InverseTransformVector(const Vector3& v) const {
     Vector3 local = Inverse(Rotation()) * v;

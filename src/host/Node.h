@@ -127,7 +127,8 @@ public:
         std::vector<T*> out;
         for (const Node* n = this; n; n = n->parent_)
             if (includeInactive || n->activeInHierarchy_)
-                for (T* t : n->GetComponents<T>()) out.push_back(t);
+                for (T* t : n->GetComponents<T>())
+                    out.push_back(t);
         return out;
     }
     // This node and its descendants in hierarchy order (depth first, parent before children).
@@ -164,7 +165,8 @@ private:
         if (!includeInactive && !activeInHierarchy_) return;
         for (const auto& c : components_)
             if (auto* t = Usable<T>(*c)) out.push_back(t);
-        for (const auto& child : children_) child->CollectInChildren(out, includeInactive);
+        for (const auto& child : children_)
+            child->CollectInChildren(out, includeInactive);
     }
 
     void Attach(std::unique_ptr<Component> component);

@@ -4,11 +4,17 @@
 
 namespace host {
 
-ObjectTable& TableOf(const Host& host) { return const_cast<Host&>(host).Objects(); }
+ObjectTable& TableOf(const Host& host) {
+    return const_cast<Host&>(host).Objects();
+}
 
-Object::Object(Host& host) : host_(&host) { host.Objects().Register(*this); }
+Object::Object(Host& host) : host_(&host) {
+    host.Objects().Register(*this);
+}
 
-Object::~Object() { host_->Objects().Unregister(*this); }
+Object::~Object() {
+    host_->Objects().Unregister(*this);
+}
 
 ObjectTable::Handle ObjectTable::Register(Object& object) {
     static_assert(sizeof(std::uint32_t) == 4);

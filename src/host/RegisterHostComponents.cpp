@@ -5,6 +5,8 @@
 
 namespace host {
 
-void RegisterHostComponents(ComponentRegistry& registry) { registry.Register<MeshFilter>("MeshFilter"); }
+void RegisterHostComponents(ComponentRegistry& registry) {
+    registry.Register<MeshFilter>("MeshFilter");
+}
 
 }  // namespace host

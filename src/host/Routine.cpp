@@ -30,10 +30,17 @@ void detail::WaitAwaiter::await_suspend(Routine::Handle h) {
     s->wait = wait;
     const Time& t = s->host->GetTime();
     switch (wait) {
-        case RoutineWait::GameSeconds: s->until = t.NowPrecise() + seconds; break;
-        case RoutineWait::RealSeconds: s->until = t.RealtimePrecise() + seconds; break;
-        case RoutineWait::Until: s->predicate = std::move(predicate); break;
-        default: break;
+        case RoutineWait::GameSeconds:
+            s->until = t.NowPrecise() + seconds;
+            break;
+        case RoutineWait::RealSeconds:
+            s->until = t.RealtimePrecise() + seconds;
+            break;
+        case RoutineWait::Until:
+            s->predicate = std::move(predicate);
+            break;
+        default:
+            break;
     }
     s->frame = wait == RoutineWait::FixedStep ? t.FixedStepCount() : t.FrameCount();
 }

@@ -99,15 +99,25 @@ struct WaitAwaiter {
 }  // namespace detail
 
 // Resumes in the next frame, after that frame's updates.
-inline detail::WaitAwaiter NextFrame() { return {RoutineWait::NextFrame, 0, {}}; }
+inline detail::WaitAwaiter NextFrame() {
+    return {RoutineWait::NextFrame, 0, {}};
+}
 // Resumes after the given game time (scaled by the time scale) has passed.
-inline detail::WaitAwaiter WaitSeconds(float seconds) { return {RoutineWait::GameSeconds, seconds, {}}; }
+inline detail::WaitAwaiter WaitSeconds(float seconds) {
+    return {RoutineWait::GameSeconds, seconds, {}};
+}
 // Resumes after the given unscaled time has passed.
-inline detail::WaitAwaiter WaitRealSeconds(float seconds) { return {RoutineWait::RealSeconds, seconds, {}}; }
+inline detail::WaitAwaiter WaitRealSeconds(float seconds) {
+    return {RoutineWait::RealSeconds, seconds, {}};
+}
 // Resumes at the end of the current frame, after drawing.
-inline detail::WaitAwaiter EndOfFrame() { return {RoutineWait::EndOfFrame, 0, {}}; }
+inline detail::WaitAwaiter EndOfFrame() {
+    return {RoutineWait::EndOfFrame, 0, {}};
+}
 // Resumes after the next physics step.
-inline detail::WaitAwaiter NextFixedStep() { return {RoutineWait::FixedStep, 0, {}}; }
+inline detail::WaitAwaiter NextFixedStep() {
+    return {RoutineWait::FixedStep, 0, {}};
+}
 // Resumes in the first frame (after updates) in which the predicate holds.
 inline detail::WaitAwaiter WaitUntil(std::function<bool()> predicate) {
     return {RoutineWait::Until, 0, std::move(predicate)};

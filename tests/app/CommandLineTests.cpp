@@ -22,20 +22,24 @@ struct Result {
 Result Zorvan(std::vector<std::string> args) {
     args.insert(args.begin(), "zorvan");
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const int code = app::RunCommandLine(static_cast<int>(argv.size()), argv.data());
     return {code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
 }
 
-fs::path SourceAssets() { return fs::path(ZORVAN_SOURCE_DIR) / "assets"; }
+fs::path SourceAssets() {
+    return fs::path(ZORVAN_SOURCE_DIR) / "assets";
+}
 
 class TempAssets {
 public:
     TempAssets() {
-        dir_ = fs::temp_directory_path() / ("zorvan-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("zorvan-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "scenes");
     }
@@ -53,14 +57,15 @@ private:
 TEST(CommandLineTest, RunPrintsOneSummaryLine) {
     const Result r = Zorvan({"--assets", SourceAssets().string(), "run", "demo", "--seconds", "2"});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("demo: 2.00 s simulated, 120 frames, 100 physics steps"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("demo: 2.00 s simulated, 120 frames, 100 physics steps"), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("state "), std::string::npos);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
 }
 
 TEST(CommandLineTest, FrameTimeChangesFramesNotPhysicsSteps) {
-    const Result r =
-        Zorvan({"--assets", SourceAssets().string(), "run", "demo", "--seconds", "1", "--frame-time", "0.01"});
+    const Result r = Zorvan(
+        {"--assets", SourceAssets().string(), "run", "demo", "--seconds", "1", "--frame-time", "0.01"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("100 frames, 50 physics steps"), std::string::npos) << r.out;
 }
@@ -69,7 +74,9 @@ TEST(CommandLineTest, BadInputExitsTwoWithOneLinePerFault) {
     TempAssets assets;
     assets.Write("scenes.json", R"(["broken", "fine"])");
     assets.Write("scenes/fine.json", R"({"nodes": []})");
-    assets.Write("scenes/broken.json", "{\n  \"nodes\": [\n    {\"name\": \"A\", \"components\": [{\"type\": \"Spinner\", \"DegreesPerSecon\": [0, 1, 0]}]}\n  ]\n}\n");
+    assets.Write("scenes/broken.json",
+                 "{\n  \"nodes\": [\n    {\"name\": \"A\", \"components\": [{\"type\": \"Spinner\", "
+                 "\"DegreesPerSecon\": [0, 1, 0]}]}\n  ]\n}\n");
     const std::string root = assets.Path();
 
     const Result run = Zorvan({"--assets", root, "run", "broken", "--seconds", "1"});
@@ -82,10 +89,11 @@ TEST(CommandLineTest, BadInputExitsTwoWithOneLinePerFault) {
     EXPECT_EQ(unknown.code, 2);
     EXPECT_EQ(unknown.err, "zorvan run: unknown scene 'nowhere' (scenes: broken, fine)\n");
 
-    const Result check = Zorvan({"--assets", root, "check", root + "/scenes/broken.json", root + "/scenes/fine.json",
-                                 root + "/scenes/missing.json"});
+    const Result check = Zorvan({"--assets", root, "check", root + "/scenes/broken.json",
+                                 root + "/scenes/fine.json", root + "/scenes/missing.json"});
     EXPECT_EQ(check.code, 2);
-    EXPECT_NE(check.err.find(root + "/scenes/missing.json: cannot read: No such file or directory\n"), std::string::npos)
+    EXPECT_NE(check.err.find(root + "/scenes/missing.json: cannot read: No such file or directory\n"),
+              std::string::npos)
         << check.err;
     EXPECT_NE(check.err.find("2 of 3 files have errors"), std::string::npos) << check.err;
 

@@ -107,7 +107,8 @@ TEST_F(LifecycleTest, ComponentCreatedDuringUpdateStartsBeforeItsFirstUpdate) {
     };
     Take(journal);
     Frame();
-    EXPECT_EQ(Take(journal), (Journal{"a:Start", "a:FixedUpdate", "a:Update", "b:Awake", "b:OnEnable", "a:LateUpdate"}));
+    EXPECT_EQ(Take(journal),
+              (Journal{"a:Start", "a:FixedUpdate", "a:Update", "b:Awake", "b:OnEnable", "a:LateUpdate"}));
     Frame();
     EXPECT_EQ(Take(journal), (Journal{"b:Start", "a:FixedUpdate", "b:FixedUpdate", "a:Update", "b:Update",
                                       "a:LateUpdate", "b:LateUpdate"}));
@@ -160,7 +161,8 @@ TEST_F(LifecycleTest, DestroyingOneComponentKeepsTheNode) {
     Take(journal);
     host.Destroy(*a);
     Frame();
-    EXPECT_EQ(Take(journal), (Journal{"b:FixedUpdate", "b:Update", "b:LateUpdate", "a:OnDisable", "a:OnDestroy"}));
+    EXPECT_EQ(Take(journal),
+              (Journal{"b:FixedUpdate", "b:Update", "b:LateUpdate", "a:OnDisable", "a:OnDestroy"}));
     EXPECT_EQ(n.GetComponent<Recorder>(), b);
     EXPECT_EQ(host.LiveComponentCount(), 1u);
 }
@@ -222,7 +224,8 @@ TEST_F(LifecycleTest, FixedStepAccumulatesAcrossFrames) {
         EXPECT_FLOAT_EQ(dt, 0.02f);
         EXPECT_TRUE(host.GetTime().InFixedTimeStep());
     });
-    for (int i = 0; i < 60; ++i) host.Frame(1.0f / 60.0f);
+    for (int i = 0; i < 60; ++i)
+        host.Frame(1.0f / 60.0f);
     EXPECT_EQ(steps, 50);
     EXPECT_NEAR(host.GetTime().Now(), 1.0f, 1e-5f);
     EXPECT_EQ(host.GetTime().FrameCount(), 60);
@@ -230,7 +233,8 @@ TEST_F(LifecycleTest, FixedStepAccumulatesAcrossFrames) {
 
 TEST_F(LifecycleTest, TimeScaleScalesGameTimeNotRealTime) {
     host.GetTime().SetTimeScale(0.5f);
-    for (int i = 0; i < 10; ++i) host.Frame(0.1f);
+    for (int i = 0; i < 10; ++i)
+        host.Frame(0.1f);
     EXPECT_NEAR(host.GetTime().Now(), 0.5f, 1e-5f);
     EXPECT_NEAR(host.GetTime().RealtimeSinceStartup(), 1.0f, 1e-5f);
     host.GetTime().SetTimeScale(-3.0f);
@@ -248,7 +252,8 @@ TEST_F(LifecycleTest, LookupsWalkTheHierarchy) {
     off.SetActive(false);
     EXPECT_EQ(leaf.GetComponentInParent<Recorder>(), midRec);
     EXPECT_EQ(root.GetComponentsInChildren<Recorder>(), (std::vector<Recorder*>{rootRec, midRec}));
-    EXPECT_EQ(root.GetComponentsInChildren<Recorder>(true), (std::vector<Recorder*>{rootRec, midRec, offRec}));
+    EXPECT_EQ(root.GetComponentsInChildren<Recorder>(true),
+              (std::vector<Recorder*>{rootRec, midRec, offRec}));
     EXPECT_EQ(off.GetComponentInParent<Recorder>(), rootRec);  // inactive nodes are passed over
     EXPECT_EQ(off.GetComponentInParent<Recorder>(true), offRec);
     EXPECT_EQ(root.Find("mid/leaf"), &leaf);
@@ -260,7 +265,8 @@ TEST_F(LifecycleTest, FindWithTagUsesSceneOrderAndSkipsInactive) {
     Node& a = host.CreateNode("a");
     Node& b = host.CreateNode("b");
     Node& c = host.CreateNode("c", &a);
-    for (Node* n : {&a, &b, &c}) n->SetTag("Respawn");
+    for (Node* n : {&a, &b, &c})
+        n->SetTag("Respawn");
     b.SetActive(false);
     EXPECT_EQ(host.FindNodesWithTag("Respawn"), (std::vector<Node*>{&a, &c}));
     EXPECT_EQ(host.FindWithTag("Player"), nullptr);

@@ -17,9 +17,7 @@ struct Owner : Component {
     using Component::Component;
     std::vector<std::string> log;
     // Frame count at the moment of each note, so waits are checked against frames.
-    void Note(const std::string& what) {
-        log.push_back(what + "@" + std::to_string(GetTime().FrameCount()));
-    }
+    void Note(const std::string& what) { log.push_back(what + "@" + std::to_string(GetTime().FrameCount())); }
 };
 
 class RoutineTest : public ::testing::Test {
@@ -27,7 +25,8 @@ protected:
     Host host;
     Owner* owner = host.CreateNode("owner").AddComponent<Owner>();
     void Frames(int n, float dt = 0.1f) {
-        for (int i = 0; i < n; ++i) host.Frame(dt);
+        for (int i = 0; i < n; ++i)
+            host.Frame(dt);
     }
 };
 

@@ -1,5 +1,5 @@
-#include <limits>
 #include "engine/scene/JsonReader.h"
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -21,10 +21,14 @@ std::string NumberText(const Json::Value& v) {
 bool NonFinite(const Json::Value& v, double& out) {
     if (!v.isString()) return false;
     const std::string s = v.asString();
-    if (s == "Infinity") out = std::numeric_limits<double>::infinity();
-    else if (s == "-Infinity") out = -std::numeric_limits<double>::infinity();
-    else if (s == "NaN") out = std::numeric_limits<double>::quiet_NaN();
-    else return false;
+    if (s == "Infinity")
+        out = std::numeric_limits<double>::infinity();
+    else if (s == "-Infinity")
+        out = -std::numeric_limits<double>::infinity();
+    else if (s == "NaN")
+        out = std::numeric_limits<double>::quiet_NaN();
+    else
+        return false;
     return true;
 }
 

@@ -20,7 +20,8 @@ public:
         return j;
     }
     static JsonText Int(std::int64_t v);
-    // Shortest text that reads back as the same float (or double); NaN and infinities as the strings "NaN", "Infinity", "-Infinity".
+    // Shortest text that reads back as the same float (or double); NaN and infinities as the strings "NaN",
+    // "Infinity", "-Infinity".
     static JsonText Float(float v);
     static JsonText Double(double v);
     static JsonText String(std::string s) {
