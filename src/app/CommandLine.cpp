@@ -26,6 +26,9 @@ int RunCommandLine(int argc, char** argv) {
     runCmd->add_option("--seconds", run.seconds, "Game seconds to simulate")->capture_default_str();
     runCmd->add_option("--frame-time", run.frameTime, "Seconds each frame advances")->capture_default_str();
     auto* seedOpt = runCmd->add_option("--seed", seed, "Seed for the scene's random numbers");
+    std::string inputTrack;
+    runCmd->add_option("--input", inputTrack, "Input track: a JSON array of timed input keys")->check(CLI::ExistingFile);
+    cli.add_flag("--touch", game.touch, "Run the touch interface, the mouse acting as a finger");
 
     std::vector<std::string> files;
     auto* checkCmd = cli.add_subcommand("check", "Validate authored files (scenes, templates, assets)");
@@ -45,6 +48,7 @@ int RunCommandLine(int argc, char** argv) {
     game.assets = assets;
     if (!prefs.empty()) game.prefs = std::filesystem::path(prefs);
     if (*seedOpt) game.seed = seed;
+    game.inputTrack = inputTrack;
 
     if (*runCmd) return RunScene(game, run);
     if (*checkCmd) {

@@ -29,6 +29,7 @@ int RunScene(const GameOptions& gameOptions, const RunOptions& run) {
         return 2;
     }
     Game game(gameOptions);
+    if (game.ErrorCount()) return 2;  // e.g. an input track that does not parse
     host::Host& h = game.Host();
     const auto* resources = h.Service<host::Resources>();
     const std::vector<std::string>& scenes = resources->SceneNames();

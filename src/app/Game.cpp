@@ -4,11 +4,14 @@
 #include <cstdlib>
 
 #include "content/RegisterContentComponents.h"
+#include "engine/platform/InputTrack.h"
 #include "engine/prefs/FilePrefs.h"
 #include "engine/scene/JsonResources.h"
 #include "foundation/RegisterFoundationComponents.h"
 #include "host/ComponentRegistry.h"
+#include "host/Input.h"
 #include "host/RegisterHostComponents.h"
+#include "host/RegisterInputAssets.h"
 
 namespace app {
 
@@ -30,6 +33,7 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
 
     auto& registry = host_.Statics<host::ComponentRegistry>();
     host::RegisterHostComponents(registry);
+    host::RegisterInputAssets(registry);
     Zorvan::RegisterFoundationComponents(registry);
     content::RegisterContentComponents(registry);
 
@@ -41,6 +45,10 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
 
     host_.SetSeedOverride(options.seed);
     engine::JsonResources::Install(host_, assets_);
+    host::Input& input = host_.Install(std::make_unique<host::Input>(host_));
+    input.LoadAxes("input");
+    input.SetTouchEmulation(options.touch);
+    if (!options.inputTrack.empty() && !engine::InputTrack::Install(host_, options.inputTrack)) ++errors_;
 }
 
 Game::~Game() = default;

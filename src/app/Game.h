@@ -15,6 +15,8 @@ struct GameOptions {
     std::optional<std::filesystem::path> prefs;  // a prefs folder; none: kept in memory
     bool persistentPrefs = false;                // use the user's config folder when `prefs` is unset
     std::optional<std::uint64_t> seed;
+    std::filesystem::path inputTrack;  // scripted input (--input); empty: none
+    bool touch = false;                // the touch interface on a desktop, the mouse as a finger
 };
 
 // The assets folder: --assets, else $ZORVAN_ASSETS, else ./assets, else the source tree's.
@@ -29,6 +31,7 @@ public:
 
     host::Host& Host() { return host_; }
     const std::filesystem::path& Assets() const { return assets_; }
+    // Errors logged so far, setting-up included (a bad input track counts).
     int ErrorCount() const { return errors_; }
 
 private:
