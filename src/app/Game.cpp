@@ -46,7 +46,8 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     host_.SetSeedOverride(options.seed);
     engine::JsonResources::Install(host_, assets_);
     host::Input& input = host_.Install(std::make_unique<host::Input>(host_));
-    input.LoadAxes("input");
+    // A bare assets folder (a test's, a tool's) may have no input map; named inputs then read 0.
+    if (std::filesystem::exists(assets_ / "input.json")) input.LoadAxes("input");
     input.SetTouchEmulation(options.touch);
     if (!options.inputTrack.empty() && !engine::InputTrack::Install(host_, options.inputTrack)) ++errors_;
 }
