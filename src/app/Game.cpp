@@ -3,13 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "content/DefaultClips.h"
 #include "content/RegisterContentComponents.h"
+#include "engine/audio/RecordingAudio.h"
 #include "engine/platform/InputTrack.h"
 #include "engine/prefs/FilePrefs.h"
 #include "engine/scene/JsonResources.h"
 #include "foundation/RegisterFoundationComponents.h"
 #include "host/ComponentRegistry.h"
+#include "host/AudioDevice.h"
 #include "host/Input.h"
+#include "host/RegisterAudioComponents.h"
 #include "host/RegisterHostComponents.h"
 #include "host/RegisterInputAssets.h"
 
@@ -34,6 +38,7 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     auto& registry = host_.Statics<host::ComponentRegistry>();
     host::RegisterHostComponents(registry);
     host::RegisterInputAssets(registry);
+    host::RegisterAudioComponents(registry);
     Zorvan::RegisterFoundationComponents(registry);
     content::RegisterContentComponents(registry);
 
@@ -45,6 +50,9 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
 
     host_.SetSeedOverride(options.seed);
     engine::JsonResources::Install(host_, assets_);
+    content::InstallDefaultClips(host_);
+    // Headless: sources keep exact state without a sound card; a window swaps in OpenAL.
+    host_.Install<host::AudioDevice>(std::make_unique<engine::RecordingAudio>());
     host::Input& input = host_.Install(std::make_unique<host::Input>(host_));
     // A bare assets folder (a test's, a tool's) may have no input map; named inputs then read 0.
     if (std::filesystem::exists(assets_ / "input.json")) input.LoadAxes("input");

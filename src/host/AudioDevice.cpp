@@ -1,0 +1,7 @@
+#include "host/AudioDevice.h"
+
+namespace host {
+
+AudioDevice::~AudioDevice() = default;
+
+}  // namespace host
