@@ -74,12 +74,21 @@ ComponentRefSlot MakeComponentRefSlot(Ref<T>& r) {
                     ref.Reset();
                     return true;
                 }
-                T* t = dynamic_cast<T*>(c);
-                if (!t) return false;
-                ref = t;
+                if constexpr (std::is_same_v<T, Component>) {
+                    ref = c;
+                } else {
+                    T* t = dynamic_cast<T*>(c);
+                    if (!t) return false;
+                    ref = t;
+                }
                 return true;
             },
-            [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }};
+            [](const Component& c) {
+                if constexpr (std::is_same_v<T, Component>)
+                    return true;  // every component is one (and GCC warns on the cast's null test)
+                else
+                    return dynamic_cast<const T*>(&c) != nullptr;
+            }};
 }
 
 // One visitor drives loading, saving, cloning and hashing. `name` is the field's data name, or

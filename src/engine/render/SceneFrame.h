@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/render/Frustum.h"
+#include "engine/render/PoseCache.h"
+#include "host/Bounds.h"
+#include "host/Camera.h"
+#include "host/Host.h"
+#include "host/Light.h"
+#include "host/Matrix4x4.h"
+#include "host/Mesh.h"
+#include "host/MeshRenderer.h"
+#include "host/QualitySettings.h"
+#include "host/RenderSettings.h"
+
+namespace engine {
+
+// The most point and spot lights shaded in one view.
+inline constexpr int MaxViewLights = 16;
+
+// A mesh renderer as it is drawn this frame.
+struct RenderItem {
+    host::MeshRenderer* renderer = nullptr;
+    std::shared_ptr<host::Mesh> mesh;
+    host::Matrix4x4 world;
+    host::Bounds bounds;  // world
+    int layer = 0;
+};
+
+// A light as it is drawn this frame (at its drawn pose).
+struct LightItem {
+    const host::Light* light = nullptr;
+    host::Vector3 position;
+    host::Vector3 direction;  // the node's forward axis
+};
+
+// One camera's view of the frame.
+struct ViewInfo {
+    host::Camera* camera = nullptr;
+    host::Vector3 position;
+    host::Quaternion rotation;
+    host::Matrix4x4 view;
+    host::Matrix4x4 projection;
+    host::Matrix4x4 viewProjection;
+    Frustum frustum;
+    int x = 0, y = 0, width = 0, height = 0;  // viewport, pixels from the bottom-left
+    std::vector<std::uint32_t> visible;       // indices into FrameInfo::items
+    std::vector<LightItem> lights;            // nearest first, at most MaxViewLights
+};
+
+// What both renderers work from: built once per frame from the host's registry.
+struct FrameInfo {
+    int width = 0, height = 0;
+    float alpha = 0;  // between the last two physics steps
+    std::vector<RenderItem> items;
+    std::vector<ViewInfo> views;  // in drawing order
+    bool hasSun = false;
+    LightItem sun;
+    host::RenderEnvironment environment;
+    host::QualityLevel quality;
+};
+
+// Gathers the frame: cameras in drawing order with their frusta, each mesh renderer's drawn pose
+// and world box, the renderers each camera sees, the sun and the nearest point and spot lights.
+// Collect also reports every renderer's visibility back to it (MeshRenderer::IsVisible).
+class SceneCollector {
+public:
+    const FrameInfo& Collect(host::Host& host, int width, int height);
+    const FrameInfo& Frame() const { return frame_; }
+    PoseCache& Poses() { return poses_; }
+
+private:
+    FrameInfo frame_;
+    PoseCache poses_;
+};
+
+}  // namespace engine

@@ -1,0 +1,350 @@
+#include "engine/render/GlRenderer.h"
+
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/render/GlContext.h"
+#include "engine/render/RenderCommands.h"
+#include "engine/render/RenderTestScene.h"
+#include "host/Application.h"
+#include "host/ParticleEmitter.h"
+#include "host/QualitySettings.h"
+#include "host/RenderSettings.h"
+#include "host/Screen.h"
+#include "host/Terrain.h"
+#include "host/TrailRenderer.h"
+
+namespace {
+
+using host::Color;
+using host::Vector3;
+using rendertest::AddCamera;
+using rendertest::AddMesh;
+using rendertest::Cube;
+using rendertest::Plain;
+
+constexpr int kWidth = 480, kHeight = 320;
+
+// Channel by channel within `tolerance` (0..255).
+testing::AssertionResult CloseTo(const Color& got, const Color& want, float tolerance) {
+    const float d =
+        std::max({std::fabs(got.r - want.r), std::fabs(got.g - want.g), std::fabs(got.b - want.b)}) * 255;
+    if (d <= tolerance) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "got (" << got.r * 255 << ", " << got.g * 255 << ", " << got.b * 255 << "), want ("
+           << want.r * 255 << ", " << want.g * 255 << ", " << want.b * 255 << "), off by " << d;
+}
+
+float Luma(const Color& c) {
+    return c.Grayscale() * 255;
+}
+
+// A lit box casting a shadow on a four-layer terrain, a glowing lamp with its point light, a
+// particle and a trail, under a low sun.
+struct Scene {
+    test::TestHost t;
+    host::Camera* camera = nullptr;
+    host::Light* sun = nullptr;
+    host::Node* trailNode = nullptr;
+    host::Terrain* terrain = nullptr;
+    // Sun shining towards -x, down and a little towards +z; white, intensity 1.
+    const Vector3 sunTravel = Vector3{-1, -0.6f, 0.2f}.Normalized();
+    const Color ambient{0.3f, 0.3f, 0.3f, 1};
+    const Color layers[4] = {
+        {0.3f, 0.6f, 0.3f, 1}, {0.8f, 0.7f, 0.4f, 1}, {0.3f, 0.4f, 0.8f, 1}, {0.7f, 0.2f, 0.2f, 1}};
+    const Color emission{1, 0.55f, 0.1f, 1};
+
+    Scene() {
+        t.host.Statics<host::Screen>().SetSize(kWidth, kHeight);
+        host::Node& env = t.host.CreateNode("environment");
+        auto* settings = env.AddComponent<host::RenderSettings>();
+        settings->AmbientSkyColor = ambient;
+        settings->AmbientGroundColor = ambient;
+        settings->AmbientIntensity = 1;
+
+        camera = &AddCamera(t, {0, 5, -9}, {0, 0.5f, 3});
+
+        host::Node& sunNode = t.host.CreateNode("sun");
+        sunNode.SetForward(sunTravel);
+        sun = sunNode.AddComponent<host::Light>();
+        sun->Type = host::LightType::Directional;
+        sun->Shadows = host::LightShadows::Soft;
+
+        host::MeshRenderer& box = AddMesh(t, "box", Cube(2), Plain({0.7f, 0.7f, 0.7f, 1}), {0, 1, 4});
+        box.GetNode().SetEulerAngles({0, 45, 0});
+
+        host::Node& ground = t.host.CreateNode("terrain");
+        ground.SetPosition({-15, 0, -6});
+        terrain = ground.AddComponent<host::Terrain>();
+        terrain->Size = {30, 1, 30};
+        terrain->SetHeights(17, std::vector<float>(17 * 17, 0.0f));
+        for (const Color& c : layers)
+            terrain->Layers.push_back({"", c, {}, {10, 10}});
+        // 3.75 m cells: layer 0 for x < 0, layer 1 for 0 < x < 7.5, layer 2 beyond; layer 3 for z > 16.5.
+        std::vector<float> w(8 * 8 * 4, 0.0f);
+        for (int z = 0; z < 8; ++z)
+            for (int x = 0; x < 8; ++x) {
+                const int layer = z >= 6 ? 3 : x < 4 ? 0 : x < 6 ? 1 : 2;
+                w[static_cast<std::size_t>((z * 8 + x) * 4 + layer)] = 1;
+            }
+        terrain->SetAlphamap(8, w);
+
+        auto lampMaterial = Plain(Color::Black());
+        lampMaterial->EmissionColor = emission;
+        AddMesh(t, "lamp", Cube(0.8f), lampMaterial, {-8, 0.4f, 10}).CastShadows = false;
+        // The same material glowing green through a property block.
+        host::PropertyBlock green;
+        green.SetColor("_EmissionColor", {0.2f, 1, 0.3f, 1});
+        AddMesh(t, "green lamp", Cube(0.8f), lampMaterial, {-11, 0.4f, 10}).SetPropertyBlock(green);
+        host::Node& bulb = t.host.CreateNode("bulb");
+        bulb.SetPosition({-8, 1, 10});
+        auto* point = bulb.AddComponent<host::Light>();
+        point->Type = host::LightType::Point;
+        point->Color = {1, 0.6f, 0.2f, 1};
+        point->Intensity = 4;
+        point->Range = 5;
+
+        host::Node& fx = t.host.CreateNode("sparks");
+        auto* emitter = fx.AddComponent<host::ParticleEmitter>();
+        host::EmitParams p;
+        p.position = {3, 3.5f, 8};
+        p.startSize = 1.6f;
+        p.startLifetime = 100;
+        p.startColor = {1, 0, 1, 1};
+        emitter->Emit(p);
+
+        trailNode = &t.host.CreateNode("trail");
+        trailNode->SetPosition({-4, 3.5f, 2});
+        auto* trail = trailNode->AddComponent<host::TrailRenderer>();
+        trail->Time = 100;
+        trail->StartWidth = trail->EndWidth = 0.5f;
+        trail->StartColor = trail->EndColor = {0, 1, 1, 1};
+    }
+
+    // 31 frames, the trail's node sweeping from x = -4 to -1.
+    void Run() {
+        for (int i = 0; i <= 30; ++i) {
+            trailNode->SetPosition({-4 + 3.0f * static_cast<float>(i) / 30.0f, 3.5f, 2});
+            t.host.Frame(1.0f / 60.0f);
+        }
+    }
+
+    Color At(const engine::Image& image, const Vector3& world) const {
+        const Vector3 s = camera->WorldToScreenPoint(world);
+        return image.Pixel(static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(s.y)));
+    }
+    // What a flat, unshadowed patch of one layer reflects: ambient plus the sun.
+    Color LitGround(int layer) const {
+        const float ndl = Vector3::Up().y * -sunTravel.y;
+        return layers[layer] * (ambient.r + ndl);
+    }
+};
+
+std::unique_ptr<engine::GlRenderer> MakeGl(test::TestHost& t, bool es = false) {
+    engine::RenderOptions o;
+    o.width = kWidth;
+    o.height = kHeight;
+    std::string error;
+    auto gl = engine::GlRenderer::Create(t.host, o, error, es);
+    EXPECT_NE(gl, nullptr) << error;
+    return gl;
+}
+
+engine::Image RenderScene(Scene& s, bool es = false) {
+    engine::Renderer& r = s.t.host.Install<engine::Renderer>(MakeGl(s.t, es));
+    s.t.host.SetRenderHook([&r] { r.Render(); });
+    s.Run();
+    engine::Image image;
+    EXPECT_TRUE(r.ReadPixels(image));
+    EXPECT_TRUE(s.t.Errors().empty()) << s.t.Errors().front();
+    return image;
+}
+
+TEST(GlRender, TheSceneLooksAsLit) {
+    Scene s;
+    const engine::Image image = RenderScene(s);
+    ASSERT_EQ(image.width, kWidth);
+    ASSERT_EQ(image.height, kHeight);
+    if (const char* dump = std::getenv("ZORVAN_RENDER_DUMP")) {
+        std::string error;
+        engine::WritePng(image, dump, error);
+    }
+
+    // The box: the face turned to the sun is much brighter than the one turned away.
+    const Vector3 boxCenter{0, 1, 4};
+    const Color lit = s.At(image, boxCenter + Vector3{0.707f, 0, -0.707f});
+    const Color dark = s.At(image, boxCenter + Vector3{-0.707f, 0, -0.707f});
+    const Color grey{0.7f, 0.7f, 0.7f, 1};
+    const float ndl = host::Dot(Vector3{0.707f, 0, -0.707f}, -s.sunTravel);
+    EXPECT_GT(Luma(lit) - Luma(dark), 80) << Luma(lit) << " vs " << Luma(dark);
+    EXPECT_TRUE(CloseTo(lit, grey * (s.ambient.r + ndl), 12));
+    EXPECT_TRUE(CloseTo(dark, grey * s.ambient.r, 12));
+
+    // Terrain: each layer's colour under ambient light and the sun.
+    EXPECT_TRUE(CloseTo(s.At(image, {3.75f, 0, 0}), s.LitGround(1), 12));
+    EXPECT_TRUE(CloseTo(s.At(image, {11.25f, 0, 4}), s.LitGround(2), 12));
+    EXPECT_TRUE(CloseTo(s.At(image, {-4, 0, 2}), s.LitGround(0), 12));
+    EXPECT_TRUE(CloseTo(s.At(image, {6, 0, 20}), s.LitGround(3), 12));
+    // The box's shadow darkens the ground towards -x to ambient alone.
+    EXPECT_TRUE(CloseTo(s.At(image, {-2.3f, 0, 4.5f}), s.layers[0] * s.ambient.r, 14));
+    EXPECT_TRUE(CloseTo(s.At(image, {-2.3f, 0, 0.5f}), s.LitGround(0), 12));
+
+    // The lamp glows in its own colour and its light warms the ground beside it.
+    EXPECT_TRUE(CloseTo(s.At(image, {-8, 0.4f, 9.59f}), s.emission, 12));
+    EXPECT_TRUE(CloseTo(s.At(image, {-11, 0.4f, 9.59f}), {0.2f, 1, 0.3f}, 12));
+    const Color nearLamp = s.At(image, {-8, 0, 8.5f});
+    const Color farFromLamp = s.At(image, {-8, 0, 2});
+    EXPECT_TRUE(CloseTo(farFromLamp, s.LitGround(0), 12));
+    EXPECT_GT((nearLamp.r - farFromLamp.r) * 255, 25);
+    EXPECT_GT(nearLamp.r - farFromLamp.r, nearLamp.b - farFromLamp.b);
+
+    // The particle and the trail in their colours; the sky bluer at the top than at the horizon.
+    EXPECT_TRUE(CloseTo(s.At(image, {3, 3.5f, 8}), {1, 0, 1}, 16));
+    EXPECT_TRUE(CloseTo(s.At(image, {-2.5f, 3.5f, 2}), {0, 1, 1}, 16));
+    EXPECT_FALSE(CloseTo(s.At(image, {-2.5f, 4.5f, 2}), {0, 1, 1}, 60));
+    const Color top = image.Pixel(kWidth / 2, kHeight - 1);
+    EXPECT_GT(top.b, top.r + 0.2f);
+}
+
+TEST(GlRender, QualityLevelsSwitchShadowsAtRunTime) {
+    Scene s;
+    s.t.host.Statics<host::QualitySettings>().SetQualityLevel(0);  // "Low": no shadows
+    const engine::Image image = RenderScene(s);
+    EXPECT_TRUE(CloseTo(s.At(image, {-2.3f, 0, 4.5f}), s.LitGround(0), 12));
+    EXPECT_EQ(s.t.host.Service<engine::Renderer>()->Stats().shadowCasters, 0);
+}
+
+TEST(GlRender, OpenGlEsDrawsTheSameFrame) {
+    // Every program builds in both dialects...
+    {
+        std::string error;
+        auto es = engine::GlContext::Create({64, 64, false, true}, error);
+        ASSERT_NE(es, nullptr) << error;
+        EXPECT_EQ(engine::CheckShaders(engine::ShaderDialect::Es300), std::vector<std::string>{});
+    }
+    // ... and draws the same picture.
+    Scene core, es;
+    const engine::Image a = RenderScene(core);
+    const engine::Image b = RenderScene(es, true);
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    double sum = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        sum += std::abs(a.pixels[i] - b.pixels[i]);
+    EXPECT_LT(sum / static_cast<double>(a.pixels.size()), 0.5);
+}
+
+TEST(GlRender, VisibilityMatchesTheNullRenderer) {
+    test::TestHost t;
+    t.host.Statics<host::Screen>().SetSize(320, 240);
+    engine::RenderOptions o;
+    o.kind = engine::RendererKind::Gl;
+    o.width = 320;
+    o.height = 240;
+    engine::Renderer* r = engine::InstallRenderer(t.host, o);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Name(), "opengl");
+    rendertest::ExpectVisibility(t, *r);
+}
+
+TEST(GlRender, ChangedMeshesAreUploadedAgainAndTheOverlayIsOnTop) {
+    test::TestHost t;
+    engine::Renderer& r = t.host.Install<engine::Renderer>(MakeGl(t));
+    t.host.SetRenderHook([&r] { r.Render(); });
+    host::Camera& cam = AddCamera(t, {0, 0, -5}, {0, 0, 0});
+    cam.ClearFlags = host::CameraClearFlags::SolidColor;
+    cam.BackgroundColor = Color::Black();
+    auto quad = std::make_shared<host::Mesh>();
+    quad->vertices = {{-3, -1, 0}, {-3, 1, 0}, {-1, 1, 0}, {-1, -1, 0}};
+    quad->triangles = {0, 1, 2, 0, 2, 3};
+    quad->RecalculateNormals();
+    quad->RecalculateBounds();
+    auto white = Plain(Color::Black());
+    white->EmissionColor = Color::White();
+    AddMesh(t, "quad", quad, white, {0, 0, 0});
+    auto atlas = std::make_shared<host::Texture>(2, 2, Color::Red());
+    atlas->SetPixel(1, 1, Color::Green());
+    atlas->filter = host::Texture::Filter::Point;
+    r.SetOverlay([&](engine::Batch2D& b) {
+        b.SetTexture(atlas);
+        b.Quad({10, 10, 40, 40}, Color::White());
+    });
+    t.Frame();
+    engine::Image before;
+    ASSERT_TRUE(r.ReadPixels(before));
+    for (auto& v : quad->vertices)
+        v.x += 4;  // slides from the left half to the right
+    quad->MarkChanged();
+    quad->RecalculateBounds();
+    t.Frame();
+    engine::Image after;
+    ASSERT_TRUE(r.ReadPixels(after));
+    const Vector3 left = cam.WorldToScreenPoint({-2, 0, 0}), right = cam.WorldToScreenPoint({2, 0, 0});
+    auto px = [](const engine::Image& i, const Vector3& p) {
+        return i.Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    EXPECT_TRUE(CloseTo(px(before, left), Color::White(), 2));
+    EXPECT_TRUE(CloseTo(px(before, right), Color::Black(), 2));
+    EXPECT_TRUE(CloseTo(px(after, left), Color::Black(), 2));
+    EXPECT_TRUE(CloseTo(px(after, right), Color::White(), 2));
+    EXPECT_EQ(r.Stats().meshUploads, 2u);
+    // The overlay texture's bottom-left texel is at the quad's bottom-left, its top-right green.
+    EXPECT_TRUE(CloseTo(after.Pixel(15, 15), Color::Red(), 2));
+    EXPECT_TRUE(CloseTo(after.Pixel(45, 45), Color::Green(), 2));
+}
+
+TEST(GlRender, ScreenshotWritesThePng) {
+    Scene s;
+    test::TempAssets dir;
+    engine::ScreenshotOptions o;
+    o.frames = 3;
+    o.width = 160;
+    o.height = 90;
+    o.out = dir.Root() / "shot.png";
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(engine::Screenshot(s.t.host, o), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("160x90 after 3 frames"), std::string::npos);
+    int w = 0, h = 0, n = 0;
+    stbi_uc* png = stbi_load(o.out.string().c_str(), &w, &h, &n, 4);
+    ASSERT_NE(png, nullptr);
+    engine::Image image;
+    ASSERT_TRUE(s.t.host.Service<engine::Renderer>()->ReadPixels(image));
+    EXPECT_EQ(w, 160);
+    EXPECT_EQ(h, 90);
+    // Files list the top row first.
+    EXPECT_EQ(0, std::memcmp(png, image.At(0, h - 1), 160 * 4));
+    stbi_image_free(png);
+
+    o.frames = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(engine::Screenshot(s.t.host, o), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("zorvan screenshot:"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Needs a display (run under Xvfb to cover it); CI without one skips it.
+TEST(GlRender, PlayDrawsIntoAWindowUntilAskedToQuit) {
+    if (!engine::HasDisplay()) GTEST_SKIP() << "no display";
+    Scene s;
+    s.t.host.Statics<host::Application>().SetTargetFrameRate(120);
+    engine::PlayOptions o;
+    o.width = 320;
+    o.height = 200;
+    int frames = 0;
+    o.quitRequested = [&] { return ++frames > 5; };
+    EXPECT_EQ(engine::Play(s.t.host, o), 0);
+    EXPECT_EQ(s.t.host.GetTime().FrameCount(), 5);
+    EXPECT_EQ(s.t.host.Statics<host::Screen>().Width(), 320);
+    engine::Image image;
+    ASSERT_TRUE(s.t.host.Service<engine::Renderer>()->ReadPixels(image));
+    EXPECT_EQ(image.width, 320);
+    EXPECT_TRUE(s.t.Errors().empty());
+}
+
+}  // namespace
