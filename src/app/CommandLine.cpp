@@ -30,6 +30,19 @@ int RunCommandLine(int argc, char** argv) {
     runCmd->add_option("--input", inputTrack, "Input track: a JSON array of timed input keys")->check(CLI::ExistingFile);
     cli.add_flag("--touch", game.touch, "Run the touch interface, the mouse acting as a finger");
 
+    ShotOptions shot;
+    auto* shotCmd = cli.add_subcommand("screenshot", "Draw a scene offscreen and write a PNG (no display needed)");
+    shotCmd->add_option("scene", shot.scene, "Scene name (default: the first in the scene list)");
+    shotCmd->add_option("--frames", shot.frames, "Frames to run before the picture")->capture_default_str();
+    shotCmd->add_option("--size", shot.size, "Picture size WxH")->capture_default_str();
+    shotCmd->add_option("--out", shot.out, "PNG file to write")->required();
+
+    std::string playScene;
+    auto* playCmd = cli.add_subcommand("play", "Play a scene in a window");
+    playCmd->add_option("scene", playScene, "Scene name (default: the first in the scene list)");
+    double playSeconds = 0;
+    playCmd->add_option("--seconds", playSeconds, "Close the window after this many seconds (0: when closed)");
+
     std::vector<std::string> files;
     auto* checkCmd = cli.add_subcommand("check", "Validate authored files (scenes, templates, assets)");
     checkCmd->add_option("files", files, "Files to check")->required();
@@ -51,6 +64,8 @@ int RunCommandLine(int argc, char** argv) {
     game.inputTrack = inputTrack;
 
     if (*runCmd) return RunScene(game, run);
+    if (*shotCmd) return Screenshot(game, shot);
+    if (*playCmd) return PlayScene(game, playScene, playSeconds);
     if (*checkCmd) {
         std::vector<std::filesystem::path> paths(files.begin(), files.end());
         return CheckFiles(game, paths);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/platform/Platform.h"
+#include "engine/render/RenderCommands.h"
 #include "engine/scene/CheckFile.h"
 #include "host/ComponentRegistry.h"
 #include "host/Resources.h"
@@ -23,6 +25,23 @@ std::string SceneListText(const std::vector<std::string>& names) {
 
 }  // namespace
 
+// The scene to open: the requested one, or the first of the list. Empty (said on stderr) when
+// there is none such.
+std::string ResolveScene(Game& game, const std::string& requested, const char* command) {
+    const std::vector<std::string>& scenes = game.Host().Service<host::Resources>()->SceneNames();
+    if (requested.empty()) {
+        if (scenes.empty())
+            std::fprintf(stderr, "%s: no scenes listed\n", (game.Assets() / "scenes.json").c_str());
+        return scenes.empty() ? std::string() : scenes.front();
+    }
+    if (std::find(scenes.begin(), scenes.end(), requested) == scenes.end()) {
+        std::fprintf(stderr, "zorvan %s: unknown scene '%s' (scenes: %s)\n", command, requested.c_str(),
+                     SceneListText(scenes).c_str());
+        return {};
+    }
+    return requested;
+}
+
 int RunScene(const GameOptions& gameOptions, const RunOptions& run) {
     if (!(run.seconds >= 0) || !(run.frameTime > 0)) {
         std::fprintf(stderr, "zorvan run: --seconds must be >= 0 and --frame-time > 0\n");
@@ -31,38 +50,64 @@ int RunScene(const GameOptions& gameOptions, const RunOptions& run) {
     Game game(gameOptions);
     if (game.ErrorCount()) return 2;  // e.g. an input track that does not parse
     host::Host& h = game.Host();
-    const auto* resources = h.Service<host::Resources>();
-    const std::vector<std::string>& scenes = resources->SceneNames();
-    std::string scene = run.scene;
-    if (scene.empty()) {
-        if (scenes.empty()) {
-            std::fprintf(stderr, "%s: no scenes listed\n", (game.Assets() / "scenes.json").c_str());
-            return 2;
-        }
-        scene = scenes.front();
-    }
-    if (std::find(scenes.begin(), scenes.end(), scene) == scenes.end()) {
-        std::fprintf(stderr, "zorvan run: unknown scene '%s' (scenes: %s)\n", scene.c_str(),
-                     SceneListText(scenes).c_str());
-        return 2;
-    }
-    if (!h.LoadSceneNow(scene)) return 2;
+    const std::string scene = ResolveScene(game, run.scene, "run");
+    if (scene.empty() || !h.LoadSceneNow(scene)) return 2;
+    game.UseNullRenderer();
 
     const auto start = std::chrono::steady_clock::now();
     const auto frames = static_cast<std::int64_t>(std::ceil(run.seconds / run.frameTime - 1e-9));
-    for (std::int64_t i = 0; i < frames; ++i)
-        h.Frame(static_cast<float>(run.frameTime));
+    for (std::int64_t i = 0; i < frames; ++i) h.Frame(static_cast<float>(run.frameTime));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     const host::Time& t = h.GetTime();
     const double simulated = t.NowPrecise();
-    std::printf(
-        "%s: %.2f s simulated, %lld frames, %lld physics steps, %.3f s wall, %.0fx real time, state "
-        "%016llx\n",
-        h.ActiveScene().Name().c_str(), simulated, static_cast<long long>(t.FrameCount()),
-        static_cast<long long>(t.FixedStepCount()), wall, wall > 0 ? simulated / wall : 0.0,
-        static_cast<unsigned long long>(host::StateHash(h)));
+    std::printf("%s: %.2f s simulated, %lld frames, %lld physics steps, %.3f s wall, %.0fx real time, state %016llx\n",
+                h.ActiveScene().Name().c_str(), simulated, static_cast<long long>(t.FrameCount()),
+                static_cast<long long>(t.FixedStepCount()), wall, wall > 0 ? simulated / wall : 0.0,
+                static_cast<unsigned long long>(host::StateHash(h)));
     return 0;
+}
+
+int Screenshot(const GameOptions& gameOptions, const ShotOptions& shot) {
+    int width = 0, height = 0;
+    if (!engine::ParseSize(shot.size, width, height)) {
+        std::fprintf(stderr, "zorvan screenshot: --size must be WxH, e.g. 1280x720 (got '%s')\n", shot.size.c_str());
+        return 2;
+    }
+    Game game(gameOptions);
+    if (game.ErrorCount()) return 2;
+    const std::string scene = ResolveScene(game, shot.scene, "screenshot");
+    if (scene.empty() || !game.Host().LoadSceneNow(scene)) return 2;
+    engine::ScreenshotOptions options;
+    options.frames = shot.frames;
+    options.width = width;
+    options.height = height;
+    options.out = shot.out;
+    options.onRenderer = [&game](engine::Renderer& r) { game.ConnectOverlay(r); };
+    return engine::Screenshot(game.Host(), options);
+}
+
+int PlayScene(const GameOptions& gameOptions, const std::string& requested, double seconds) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "zorvan play: no display (set DISPLAY or use 'zorvan run')\n");
+        return 2;
+    }
+    GameOptions options = gameOptions;
+    options.persistentPrefs = !options.prefs;  // a player's settings last between sessions
+    Game game(options);
+    if (game.ErrorCount()) return 2;
+    const std::string scene = ResolveScene(game, requested, "play");
+    if (scene.empty()) return 2;
+    game.UseDevices(options.touch);
+    if (!game.Host().LoadSceneNow(scene)) return 2;
+    engine::PlayOptions play;
+    bool quit = false;
+    play.quitRequested = [&] {
+        engine::PumpEvents(game.Host(), quit);
+        return quit || (seconds > 0 && game.Host().GetTime().RealtimeSinceStartup() >= seconds);
+    };
+    play.onRenderer = [&game](engine::Renderer& r) { game.ConnectOverlay(r); };
+    return engine::Play(game.Host(), play);
 }
 
 int CheckFiles(const GameOptions& gameOptions, const std::vector<std::filesystem::path>& files) {
@@ -92,13 +137,10 @@ int ListScenes(const GameOptions& gameOptions) {
 }
 
 int PlayDefault(const GameOptions& gameOptions) {
-    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    if (display) std::fprintf(stderr, "zorvan: no window backend in this build yet; running headless\n");
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) return PlayScene(gameOptions, {}, 0);
     RunOptions run;
     run.seconds = 10;
-    GameOptions options = gameOptions;
-    options.persistentPrefs = !options.prefs;
-    return RunScene(options, run);
+    return RunScene(gameOptions, run);
 }
 
 }  // namespace app

@@ -15,10 +15,22 @@ struct RunOptions {
     double frameTime = 1.0 / 60.0;
 };
 
+struct ShotOptions {
+    std::string scene;  // empty: the first scene of the list
+    int frames = 1;
+    std::string size = "1280x720";
+    std::filesystem::path out;
+};
+
 int RunScene(const GameOptions& game, const RunOptions& run);
+// Draws the scene offscreen (no display needed) and writes a PNG.
+int Screenshot(const GameOptions& game, const ShotOptions& shot);
+// A window at real time until it is closed (or `seconds` of real time, when > 0); exit 2
+// without a display.
+int PlayScene(const GameOptions& game, const std::string& scene, double seconds);
 int CheckFiles(const GameOptions& game, const std::vector<std::filesystem::path>& files);
 int ListScenes(const GameOptions& game);
-// No subcommand: play the default scene (headless until the window backend exists).
+// No subcommand: play the default scene in a window, or without a display run it headless.
 int PlayDefault(const GameOptions& game);
 
 }  // namespace app

@@ -4,18 +4,27 @@
 #include <cstdlib>
 
 #include "content/DefaultClips.h"
+#include "content/PrimitiveMeshes.h"
 #include "content/RegisterContentComponents.h"
+#include "engine/audio/OpenAlAudio.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/platform/InputTrack.h"
+#include "engine/platform/Platform.h"
 #include "engine/prefs/FilePrefs.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/JsonResources.h"
+#include "engine/ui/InstallUi.h"
+#include "engine/ui/UiOverlay.h"
 #include "foundation/RegisterFoundationComponents.h"
+#include "ground/RegisterGroundComponents.h"
 #include "host/ComponentRegistry.h"
 #include "host/AudioDevice.h"
 #include "host/Input.h"
 #include "host/RegisterAudioComponents.h"
 #include "host/RegisterHostComponents.h"
 #include "host/RegisterInputAssets.h"
+#include "host/RegisterRenderComponents.h"
+#include "host/RegisterUiComponents.h"
 
 namespace app {
 
@@ -39,7 +48,10 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     host::RegisterHostComponents(registry);
     host::RegisterInputAssets(registry);
     host::RegisterAudioComponents(registry);
+    host::RegisterRenderComponents(registry);
+    host::RegisterUiComponents(registry);
     Zorvan::RegisterFoundationComponents(registry);
+    Zorvan::RegisterGroundComponents(registry);
     content::RegisterContentComponents(registry);
 
     auto report = [&log](const std::string& message) { log.Error("{0}", message); };
@@ -51,6 +63,7 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     host_.SetSeedOverride(options.seed);
     engine::JsonResources::Install(host_, assets_);
     content::InstallDefaultClips(host_);
+    content::InstallPrimitiveMeshes(host_);
     // Headless: sources keep exact state without a sound card; a window swaps in OpenAL.
     host_.Install<host::AudioDevice>(std::make_unique<engine::RecordingAudio>());
     host::Input& input = host_.Install(std::make_unique<host::Input>(host_));
@@ -58,6 +71,20 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     if (std::filesystem::exists(assets_ / "input.json")) input.LoadAxes("input");
     input.SetTouchEmulation(options.touch);
     if (!options.inputTrack.empty() && !engine::InputTrack::Install(host_, options.inputTrack)) ++errors_;
+    engine::InstallUi(host_);
+}
+
+void Game::UseNullRenderer() {
+    engine::RenderOptions ro;
+    ro.kind = engine::RendererKind::Null;
+    if (engine::Renderer* r = engine::InstallRenderer(host_, ro)) ConnectOverlay(*r);
+}
+
+void Game::ConnectOverlay(engine::Renderer& renderer) { engine::ConnectUiOverlay(renderer, host_); }
+
+void Game::UseDevices(bool touch) {
+    engine::Platform::Install(host_, engine::Platform::Options{touch});
+    host_.Install<host::AudioDevice>(std::make_unique<engine::OpenAlAudio>(host_));
 }
 
 Game::~Game() = default;

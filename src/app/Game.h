@@ -8,6 +8,10 @@
 
 #include "host/Host.h"
 
+namespace engine {
+class Renderer;
+}
+
 namespace app {
 
 struct GameOptions {
@@ -30,6 +34,12 @@ public:
     ~Game();
 
     host::Host& Host() { return host_; }
+    // Headless drawing: visibility, effects and the UI overlay run as they would in a window.
+    void UseNullRenderer();
+    // Draws the UI over every frame of a renderer made elsewhere (screenshots, the window).
+    void ConnectOverlay(engine::Renderer& renderer);
+    // The real devices for windowed play: SDL input events and OpenAL sound.
+    void UseDevices(bool touch);
     const std::filesystem::path& Assets() const { return assets_; }
     // Errors logged so far, setting-up included (a bad input track counts).
     int ErrorCount() const { return errors_; }

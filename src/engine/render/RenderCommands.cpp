@@ -44,6 +44,7 @@ int Screenshot(host::Host& host, const ScreenshotOptions& options) {
     }
     Renderer& renderer = host.Install<Renderer>(std::move(gl));
     host.SetRenderHook([r = &renderer] { r->Render(); });
+    if (options.onRenderer) options.onRenderer(renderer);
     for (int i = 0; i < options.frames; ++i)
         host.Frame(options.frameTime);
     Image image;
@@ -79,6 +80,7 @@ int Play(host::Host& host, const PlayOptions& options) {
     }
     GlRenderer& renderer = static_cast<GlRenderer&>(host.Install<Renderer>(std::move(gl)));
     host.SetRenderHook([r = &renderer] { r->Render(); });
+    if (options.onRenderer) options.onRenderer(renderer);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     // The close request is looked for before each frame, ahead of any input backend that drains

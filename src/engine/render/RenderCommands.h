@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class Renderer;
+
 struct ScreenshotOptions {
     int frames = 1;  // frames run (and drawn) before the picture is taken
     int width = 1280;
@@ -16,6 +18,8 @@ struct ScreenshotOptions {
     std::filesystem::path out;       // the PNG to write
     float frameTime = 1.0f / 60.0f;  // s of game time per frame
     bool openGlEs = false;           // draw through an OpenGL ES 3.0 context (as phones do)
+    // Called once the renderer exists, before the first frame (the app connects its UI overlay).
+    std::function<void(Renderer&)> onRenderer;
 };
 
 // `zorvan screenshot`: runs the host's loaded scene for `frames` frames with the OpenGL renderer
@@ -32,6 +36,8 @@ struct PlayOptions {
     std::string title = "Zorvan";
     // Asked once per frame; true ends the loop (the window's close button always does).
     std::function<bool()> quitRequested;
+    // Called once the renderer exists, before the first frame.
+    std::function<void(Renderer&)> onRenderer;
 };
 
 // `zorvan play`: runs the host's loaded scene in a window at real time until the window closes,
