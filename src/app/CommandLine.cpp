@@ -9,6 +9,7 @@ namespace app {
 int RunCommandLine(int argc, char** argv) {
     CLI::App cli{"Zorvan: a car-driving game. With no command, plays the default scene."};
     cli.require_subcommand(0, 1);
+    cli.fallthrough();  // options of the game itself may follow the command
 
     GameOptions game;
     std::string assets;
@@ -27,11 +28,13 @@ int RunCommandLine(int argc, char** argv) {
     runCmd->add_option("--frame-time", run.frameTime, "Seconds each frame advances")->capture_default_str();
     auto* seedOpt = runCmd->add_option("--seed", seed, "Seed for the scene's random numbers");
     std::string inputTrack;
-    runCmd->add_option("--input", inputTrack, "Input track: a JSON array of timed input keys")->check(CLI::ExistingFile);
+    cli.add_option("--input", inputTrack, "Input track: a JSON array of timed input keys")
+        ->check(CLI::ExistingFile);
     cli.add_flag("--touch", game.touch, "Run the touch interface, the mouse acting as a finger");
 
     ShotOptions shot;
-    auto* shotCmd = cli.add_subcommand("screenshot", "Draw a scene offscreen and write a PNG (no display needed)");
+    auto* shotCmd =
+        cli.add_subcommand("screenshot", "Draw a scene offscreen and write a PNG (no display needed)");
     shotCmd->add_option("scene", shot.scene, "Scene name (default: the first in the scene list)");
     shotCmd->add_option("--frames", shot.frames, "Frames to run before the picture")->capture_default_str();
     shotCmd->add_option("--size", shot.size, "Picture size WxH")->capture_default_str();
@@ -41,7 +44,8 @@ int RunCommandLine(int argc, char** argv) {
     auto* playCmd = cli.add_subcommand("play", "Play a scene in a window");
     playCmd->add_option("scene", playScene, "Scene name (default: the first in the scene list)");
     double playSeconds = 0;
-    playCmd->add_option("--seconds", playSeconds, "Close the window after this many seconds (0: when closed)");
+    playCmd->add_option("--seconds", playSeconds,
+                        "Close the window after this many seconds (0: when closed)");
 
     std::vector<std::string> files;
     auto* checkCmd = cli.add_subcommand("check", "Validate authored files (scenes, templates, assets)");

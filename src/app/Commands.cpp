@@ -56,22 +56,26 @@ int RunScene(const GameOptions& gameOptions, const RunOptions& run) {
 
     const auto start = std::chrono::steady_clock::now();
     const auto frames = static_cast<std::int64_t>(std::ceil(run.seconds / run.frameTime - 1e-9));
-    for (std::int64_t i = 0; i < frames; ++i) h.Frame(static_cast<float>(run.frameTime));
+    for (std::int64_t i = 0; i < frames; ++i)
+        h.Frame(static_cast<float>(run.frameTime));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     const host::Time& t = h.GetTime();
     const double simulated = t.NowPrecise();
-    std::printf("%s: %.2f s simulated, %lld frames, %lld physics steps, %.3f s wall, %.0fx real time, state %016llx\n",
-                h.ActiveScene().Name().c_str(), simulated, static_cast<long long>(t.FrameCount()),
-                static_cast<long long>(t.FixedStepCount()), wall, wall > 0 ? simulated / wall : 0.0,
-                static_cast<unsigned long long>(host::StateHash(h)));
+    std::printf(
+        "%s: %.2f s simulated, %lld frames, %lld physics steps, %.3f s wall, %.0fx real time, state "
+        "%016llx\n",
+        h.ActiveScene().Name().c_str(), simulated, static_cast<long long>(t.FrameCount()),
+        static_cast<long long>(t.FixedStepCount()), wall, wall > 0 ? simulated / wall : 0.0,
+        static_cast<unsigned long long>(host::StateHash(h)));
     return 0;
 }
 
 int Screenshot(const GameOptions& gameOptions, const ShotOptions& shot) {
     int width = 0, height = 0;
     if (!engine::ParseSize(shot.size, width, height)) {
-        std::fprintf(stderr, "zorvan screenshot: --size must be WxH, e.g. 1280x720 (got '%s')\n", shot.size.c_str());
+        std::fprintf(stderr, "zorvan screenshot: --size must be WxH, e.g. 1280x720 (got '%s')\n",
+                     shot.size.c_str());
         return 2;
     }
     Game game(gameOptions);

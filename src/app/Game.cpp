@@ -17,8 +17,8 @@
 #include "engine/ui/UiOverlay.h"
 #include "foundation/RegisterFoundationComponents.h"
 #include "ground/RegisterGroundComponents.h"
-#include "host/ComponentRegistry.h"
 #include "host/AudioDevice.h"
+#include "host/ComponentRegistry.h"
 #include "host/Input.h"
 #include "host/RegisterAudioComponents.h"
 #include "host/RegisterHostComponents.h"
@@ -80,7 +80,9 @@ void Game::UseNullRenderer() {
     if (engine::Renderer* r = engine::InstallRenderer(host_, ro)) ConnectOverlay(*r);
 }
 
-void Game::ConnectOverlay(engine::Renderer& renderer) { engine::ConnectUiOverlay(renderer, host_); }
+void Game::ConnectOverlay(engine::Renderer& renderer) {
+    engine::ConnectUiOverlay(renderer, host_);
+}
 
 void Game::UseDevices(bool touch) {
     engine::Platform::Install(host_, engine::Platform::Options{touch});

@@ -25,7 +25,8 @@ void Quad(host::Mesh& m, const Vector3& n, const Vector3& u, const Vector3& v, f
         m.normals.push_back(n);
         m.uv.push_back(uvs[i]);
     }
-    for (int i : {0, 1, 2, 0, 2, 3}) m.triangles.push_back(base + i);
+    for (int i : {0, 1, 2, 0, 2, 3})
+        m.triangles.push_back(base + i);
 }
 
 std::shared_ptr<host::Mesh> Cube() {
@@ -47,7 +48,8 @@ void FaceOutwards(host::Mesh& m, const Vector3& inside) {
         const Vector3& b = m.vertices[static_cast<std::size_t>(m.triangles[t + 1])];
         const Vector3& c = m.vertices[static_cast<std::size_t>(m.triangles[t + 2])];
         const Vector3 centre = (a + b + c) / 3.0f;
-        if (host::Dot(host::Cross(b - a, c - a), centre - inside) < 0) std::swap(m.triangles[t + 1], m.triangles[t + 2]);
+        if (host::Dot(host::Cross(b - a, c - a), centre - inside) < 0)
+            std::swap(m.triangles[t + 1], m.triangles[t + 2]);
     }
 }
 
@@ -101,7 +103,8 @@ std::shared_ptr<host::Mesh> Cylinder(int segments = 24) {
             m->normals.push_back({0, y, 0});
             m->uv.push_back({0.5f + 0.5f * std::cos(theta), 0.5f + 0.5f * std::sin(theta)});
         }
-        for (int s = 0; s < segments; ++s) m->triangles.insert(m->triangles.end(), {centre, centre + 1 + s, centre + 2 + s});
+        for (int s = 0; s < segments; ++s)
+            m->triangles.insert(m->triangles.end(), {centre, centre + 1 + s, centre + 2 + s});
     }
     FaceOutwards(*m, {});
     return m;
@@ -131,10 +134,14 @@ std::shared_ptr<host::Mesh> Plane(int cells = 10) {
 
 std::shared_ptr<host::Mesh> MakePrimitive(std::string_view name) {
     std::shared_ptr<host::Mesh> m;
-    if (name == "cube") m = Cube();
-    else if (name == "sphere") m = Sphere();
-    else if (name == "cylinder") m = Cylinder();
-    else if (name == "plane") m = Plane();
+    if (name == "cube")
+        m = Cube();
+    else if (name == "sphere")
+        m = Sphere();
+    else if (name == "cylinder")
+        m = Cylinder();
+    else if (name == "plane")
+        m = Plane();
     if (m) {
         m->RecalculateBounds();
         m->MarkChanged();
@@ -149,7 +156,10 @@ void InstallPrimitiveMeshes(host::Host& host) {
         constexpr std::string_view prefix = "mesh:";
         std::shared_ptr<host::Mesh> m;
         if (key.substr(0, prefix.size()) == prefix) m = MakePrimitive(key.substr(prefix.size()));
-        if (!m) host.GetLog().Error("Unknown mesh '{0}' (primitives: mesh:cube, mesh:sphere, mesh:cylinder, mesh:plane)", std::string(key));
+        if (!m)
+            host.GetLog().Error(
+                "Unknown mesh '{0}' (primitives: mesh:cube, mesh:sphere, mesh:cylinder, mesh:plane)",
+                std::string(key));
         return m;
     });
 }

@@ -1,5 +1,7 @@
 #include "foundation/TransformExtensions.h"
 
+#include "host/UiRect.h"
+
 void TransformExtensions::SetGlobalX(host::Node& node, float x) {
     host::Vector3 p = node.Position();
     p.x = x;
@@ -34,6 +36,24 @@ void TransformExtensions::SetLocalZ(host::Node& node, float z) {
     host::Vector3 p = node.LocalPosition();
     p.z = z;
     node.SetLocalPosition(p);
+}
+
+void TransformExtensions::SetAnchoredX(host::UiRect& rect, float x) {
+    host::Vector2 p = rect.AnchoredPosition();
+    p.x = x;
+    rect.SetAnchoredPosition(p);
+}
+
+void TransformExtensions::SetAnchoredY(host::UiRect& rect, float y) {
+    host::Vector2 p = rect.AnchoredPosition();
+    p.y = y;
+    rect.SetAnchoredPosition(p);
+}
+
+void TransformExtensions::SetAnchoredZ(host::UiRect& rect, float z) {
+    host::Vector3 p = rect.AnchoredPosition3D();
+    p.z = z;
+    rect.SetAnchoredPosition3D(p);
 }
 
 bool TransformExtensions::CheckParent(const host::Node& node, const host::Node* parent) {

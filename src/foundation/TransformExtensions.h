@@ -5,7 +5,11 @@
 
 #include "host/Node.h"
 
-// Node shorthands. UI rectangles get their anchored-position setters with the UI toolkit.
+namespace host {
+class UiRect;
+}
+
+// Node shorthands.
 struct TransformExtensions {
     // Replace one component of the world position.
     static void SetGlobalX(host::Node& node, float x);
@@ -15,6 +19,10 @@ struct TransformExtensions {
     static void SetLocalX(host::Node& node, float x);
     static void SetLocalY(host::Node& node, float y);
     static void SetLocalZ(host::Node& node, float z);
+    // Replace one component of a UI rectangle's anchored position (z: of its 3-D one).
+    static void SetAnchoredX(host::UiRect& rect, float x);
+    static void SetAnchoredY(host::UiRect& rect, float y);
+    static void SetAnchoredZ(host::UiRect& rect, float z);
 
     // True when `parent` is a strict ancestor of `node` (a node is not its own parent).
     static bool CheckParent(const host::Node& node, const host::Node* parent);

@@ -29,11 +29,11 @@ struct GroundConfig {
     GroundConfig& operator=(const GroundConfig&) = default;
 
     static constexpr auto Fields() {
-        return host::FieldList(ZORVAN_FIELD(GroundConfig, Caption), ZORVAN_FIELD(GroundConfig, IdleAudioClip),
-                               ZORVAN_FIELD(GroundConfig, SlipAudioClip), ZORVAN_FIELD(GroundConfig, IdleParticles),
-                               ZORVAN_FIELD(GroundConfig, SlipParticles),
-                               ZORVAN_FIELD(GroundConfig, TemperatureDependent),
-                               ZORVAN_FIELD(GroundConfig, SpeedDependent), ZORVAN_FIELD(GroundConfig, WheelStiffness));
+        return host::FieldList(
+            ZORVAN_FIELD(GroundConfig, Caption), ZORVAN_FIELD(GroundConfig, IdleAudioClip),
+            ZORVAN_FIELD(GroundConfig, SlipAudioClip), ZORVAN_FIELD(GroundConfig, IdleParticles),
+            ZORVAN_FIELD(GroundConfig, SlipParticles), ZORVAN_FIELD(GroundConfig, TemperatureDependent),
+            ZORVAN_FIELD(GroundConfig, SpeedDependent), ZORVAN_FIELD(GroundConfig, WheelStiffness));
     }
 };
 

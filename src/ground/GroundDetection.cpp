@@ -12,10 +12,13 @@ const Zorvan::GroundConfig* GroundDetection::GetDefaultGroundConfig() {
         host::Host* h = host::Host::Current();
         GameBalance::ResourcesSettings* settings = B::ResourcesSettings();
         if (!h || !settings || settings->DefaultGroundDetection.Empty()) {
-            if (h) h->GetLog().ErrorOnce("no-ground-detection", "No DefaultGroundDetection template in ResourcesSettings");
+            if (h)
+                h->GetLog().ErrorOnce("no-ground-detection",
+                                      "No DefaultGroundDetection template in ResourcesSettings");
             return nullptr;
         }
-        if (!host::Instantiate(*h, settings->DefaultGroundDetection)) return nullptr;  // the resources said why
+        if (!host::Instantiate(*h, settings->DefaultGroundDetection))
+            return nullptr;  // the resources said why
         h->GetLog().Info("GroundDetection has been created");
     }
     GroundDetection* detector = Instance();

@@ -12,7 +12,8 @@ public:
     Zorvan::GroundConfig GroundConfig;
 
     static constexpr auto Fields() {
-        return std::tuple_cat(IGroundEntity::Fields(), host::FieldList(ZORVAN_FIELD(ObjectGroundEntity, GroundConfig)));
+        return std::tuple_cat(IGroundEntity::Fields(),
+                              host::FieldList(ZORVAN_FIELD(ObjectGroundEntity, GroundConfig)));
     }
 
     // A config left unset (no stiffness, no clips, no particles) answers none: the wheel then

@@ -12,8 +12,9 @@ void TerrainGroundEntity::Awake() {
     GroundConfigsDictionary.clear();
     for (const TerrainGroundConfig& entry : GroundConfigs) {
         if (!GroundConfigsDictionary.emplace(entry.TextureIndex, &entry.GroundConfig).second)
-            GetLog().Error("[TerrainGroundDetection.GroundConfigs] The value [{0}] is already in the dictionary",
-                           static_cast<int>(entry.TextureIndex));
+            GetLog().Error(
+                "[TerrainGroundDetection.GroundConfigs] The value [{0}] is already in the dictionary",
+                static_cast<int>(entry.TextureIndex));
     }
     Terrain = GetNode().GetComponent<host::Terrain>();
     TerrainData = Terrain;

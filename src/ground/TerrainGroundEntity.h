@@ -17,11 +17,11 @@ class TerrainGroundEntity : public IGroundEntity {
 public:
     using IGroundEntity::IGroundEntity;
 
-    Zorvan::GroundConfig DefaultConfig;               // layers without an entry
-    std::vector<TerrainGroundConfig> GroundConfigs;   // one per layer with its own surface
-    std::vector<std::uint8_t> DominateTextures;       // baked: layer of cell (x, z) at x * R + z
-    float StepX = 0;                                  // baked: m of world x per cell
-    float StepZ = 0;                                  // baked: m of world z per cell
+    Zorvan::GroundConfig DefaultConfig;              // layers without an entry
+    std::vector<TerrainGroundConfig> GroundConfigs;  // one per layer with its own surface
+    std::vector<std::uint8_t> DominateTextures;      // baked: layer of cell (x, z) at x * R + z
+    float StepX = 0;                                 // baked: m of world x per cell
+    float StepZ = 0;                                 // baked: m of world z per cell
 
     // Built at creation.
     std::map<std::uint8_t, const Zorvan::GroundConfig*> GroundConfigsDictionary;

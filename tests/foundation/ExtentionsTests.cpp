@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "host/UiRect.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,6 +113,16 @@ TEST_F(NodeHelpersTest, SetGlobalAndLocalReplaceOneComponent) {
     TransformExtensions::SetLocalY(a1_, 8);
     TransformExtensions::SetLocalZ(a1_, 9);
     EXPECT_EQ(a1_.LocalPosition(), host::Vector3(7, 8, 9));
+}
+
+TEST_F(NodeHelpersTest, SetAnchoredReplacesOneComponent) {
+    auto* rect = b_.AddComponent<host::UiRect>();
+    rect->SetAnchoredPosition3D({1, 2, 3});
+    TransformExtensions::SetAnchoredX(*rect, 10);
+    TransformExtensions::SetAnchoredY(*rect, 20);
+    TransformExtensions::SetAnchoredZ(*rect, 30);
+    EXPECT_EQ(rect->AnchoredPosition3D(), host::Vector3(10, 20, 30));
+    EXPECT_EQ(rect->AnchoredPosition(), host::Vector2(10, 20));
 }
 
 TEST(TransformExtensions, GetSafeReadsNoneOutside) {

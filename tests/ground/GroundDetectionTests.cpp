@@ -23,15 +23,17 @@ protected:
         t.Registry().Register<host::Terrain>("Terrain");
     }
     void Install(bool withTemplate) {
-        assets.Write("Settings.json", withTemplate ? R"({"ResourcesSettings": {"DefaultGroundDetection": "ground"}})"
-                                                   : R"({"ResourcesSettings": {}})");
+        assets.Write("Settings.json", withTemplate
+                                          ? R"({"ResourcesSettings": {"DefaultGroundDetection": "ground"}})"
+                                          : R"({"ResourcesSettings": {}})");
         assets.Write("templates/ground.json", R"({"name": "GroundDetection", "components": [
             {"type": "GroundDetection", "DefaultGroundConfig": {"Caption": "asphalt", "WheelStiffness": 1}}]})");
         engine::JsonResources::Install(t.host, assets.Root());
     }
     int Count(const std::string& text) const {
         int n = 0;
-        for (const auto& line : t.log.Lines()) n += line.text == text;
+        for (const auto& line : t.log.Lines())
+            n += line.text == text;
         return n;
     }
 
@@ -155,8 +157,9 @@ TEST_F(TerrainEntityTest, LookupReturnsThePaintedLayersConfig) {
 
 TEST_F(TerrainEntityTest, DuplicateTextureIndexKeepsTheFirstAndSaysSo) {
     auto* e = Make({Entry(1, "first"), Entry(1, "second")});
-    EXPECT_EQ(t.Errors(), std::vector<std::string>{
-                              "[TerrainGroundDetection.GroundConfigs] The value [1] is already in the dictionary"});
+    EXPECT_EQ(t.Errors(),
+              std::vector<std::string>{
+                  "[TerrainGroundDetection.GroundConfigs] The value [1] is already in the dictionary"});
     EXPECT_EQ(e->GetGroundConfig({-20 + 15, 0, 100 + 25})->Caption, "first");
 }
 

@@ -182,6 +182,16 @@ InputTrack* InputTrack::Install(host::Host& host, const std::filesystem::path& p
         host.GetLog().Write(host::LogLevel::Error, e);
     if (!track) return nullptr;
     if (!host.Service<host::Input>()) host.Install(std::make_unique<host::Input>(host));
+    // Names the input map lacks are bad input: say so before anything runs, not mid-drive.
+    const host::Input& input = *host.Service<host::Input>();
+    bool unknown = false;
+    for (const auto& key : track->keys_)
+        for (const Change& c : key.changes)
+            if (c.kind == Change::Kind::Named && !input.HasAxis(c.name)) {
+                host.GetLog().Error("{0}: no input axis or button named '{1}'", c.where, c.name);
+                unknown = true;
+            }
+    if (unknown) return nullptr;
     InputTrack& installed = host.Install(std::make_unique<InputTrack>(std::move(*track)));
     installed.Play(host);
     return &installed;
