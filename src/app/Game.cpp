@@ -8,6 +8,7 @@
 #include "content/RegisterContentComponents.h"
 #include "engine/audio/OpenAlAudio.h"
 #include "engine/audio/RecordingAudio.h"
+#include "engine/physics/BulletWorld.h"
 #include "engine/platform/InputTrack.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/FilePrefs.h"
@@ -23,6 +24,7 @@
 #include "host/RegisterAudioComponents.h"
 #include "host/RegisterHostComponents.h"
 #include "host/RegisterInputAssets.h"
+#include "host/RegisterPhysicsComponents.h"
 #include "host/RegisterRenderComponents.h"
 #include "host/RegisterUiComponents.h"
 
@@ -49,6 +51,7 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     host::RegisterInputAssets(registry);
     host::RegisterAudioComponents(registry);
     host::RegisterRenderComponents(registry);
+    host::RegisterPhysicsComponents(registry);
     host::RegisterUiComponents(registry);
     Zorvan::RegisterFoundationComponents(registry);
     Zorvan::RegisterGroundComponents(registry);
@@ -62,6 +65,7 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
 
     host_.SetSeedOverride(options.seed);
     engine::JsonResources::Install(host_, assets_);
+    engine::BulletWorld::Install(host_);
     content::InstallDefaultClips(host_);
     content::InstallPrimitiveMeshes(host_);
     // Headless: sources keep exact state without a sound card; a window swaps in OpenAL.

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "engine/physics/PhysicsScene.h"
+#include "host/HingeJoint.h"
+
+// Counts the allocations made through operator new while counting is on. The replacement pair
+// is consistent (malloc/free); GCC cannot see that across the inlined make_unique calls.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+bool counting = false;
+long allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (counting) ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace physics_test {
+namespace {
+
+// Counts reports without storing them.
+class ReportCounter final : public host::Component {
+public:
+    using host::Component::Component;
+    int reports = 0;
+    void OnCollisionEnter(const host::Collision&) override { ++reports; }
+    void OnCollisionStay(const host::Collision& c) override {
+        reports += static_cast<int>(c.ContactCount() > 0);
+    }
+    void OnTriggerEnter(host::Collider&) override { ++reports; }
+};
+
+TEST(SteadyStepScene, StepsOfABusySceneDoNotAllocate) {
+    PhysicsScene s;
+    s.Ground().GetNode().AddComponent<ReportCounter>();
+    std::vector<host::RigidBody*> bodies;
+    for (int i = 0; i < 20; ++i) {
+        host::Node& box =
+            s.Box("Box", {static_cast<float>(i % 5) * 1.5f, 0.5f + static_cast<float>(i / 5) * 1.01f, 0},
+                  {1, 1, 1}, 1);
+        box.AddComponent<ReportCounter>();
+        auto* rb = box.GetComponent<host::RigidBody>();
+        rb->SleepLinearThreshold = rb->SleepAngularThreshold = 0;  // stays awake: contacts every step
+        bodies.push_back(rb);
+    }
+    host::Node& zone = s.Box("Zone", {0, 1, 0}, {3, 3, 3}, 0);
+    zone.GetComponent<host::BoxCollider>()->IsTrigger = true;
+    host::Node& door = s.Box("Door", {10, 2, 0}, {1, 2, 0.1f}, 5);
+    door.AddComponent<host::HingeJoint>()->Axis = {0, 1, 0};
+    std::vector<host::RaycastHit> hits;
+    hits.reserve(16);
+    int cast = 0;
+    host::Subscription sub = s.world.AddPreStep([&](float) {
+        host::RaycastHit hit;
+        cast += s.world.Raycast({0, 10, 0}, {0, -1, 0}, 20, ~0, hit);
+        cast += s.world.RaycastAll({-5, 0.5f, 0}, {1, 0, 0}, 20, ~0, hits);
+        bodies[3]->AddForceAtPosition({0, 0, 0.5f}, bodies[3]->WorldCenterOfMass(), host::ForceMode::Impulse);
+    });
+    s.Steps(100);  // settle, fill every buffer
+    counting = true;
+    for (int i = 0; i < 50; ++i)
+        s.world.Step(0.02f);
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(cast, 0);
+    EXPECT_GT(s.Host().FindComponent<ReportCounter>()->reports, 0);
+}
+
+}  // namespace
+}  // namespace physics_test
