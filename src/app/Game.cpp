@@ -18,6 +18,7 @@
 #include "engine/ui/UiOverlay.h"
 #include "foundation/RegisterFoundationComponents.h"
 #include "ground/RegisterGroundComponents.h"
+#include "vehicle/RegisterVehicleComponents.h"
 #include "host/AudioDevice.h"
 #include "host/ComponentRegistry.h"
 #include "host/Input.h"
@@ -55,6 +56,7 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     host::RegisterUiComponents(registry);
     Zorvan::RegisterFoundationComponents(registry);
     Zorvan::RegisterGroundComponents(registry);
+    Zorvan::RegisterVehicleComponents(registry);
     content::RegisterContentComponents(registry);
 
     auto report = [&log](const std::string& message) { log.Error("{0}", message); };

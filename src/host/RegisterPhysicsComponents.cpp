@@ -10,6 +10,7 @@
 #include "host/RigidBody.h"
 #include "host/SphereCollider.h"
 #include "host/TerrainCollider.h"
+#include "host/WheelCollider.h"
 
 namespace host {
 
@@ -23,6 +24,7 @@ void RegisterPhysicsComponents(ComponentRegistry& registry) {
     registry.Register<PlaneCollider>("PlaneCollider");
     registry.Register<HingeJoint>("HingeJoint");
     registry.Register<ConfigurableJoint>("ConfigurableJoint");
+    registry.Register<WheelCollider>("WheelCollider");
 }
 
 }  // namespace host

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "host/EnumInfo.h"
+
+namespace Zorvan {
+
+// Drive layout, for authors only: the wheels' DriveWheel flags decide which wheels get torque.
+enum class DriveType : int { FWD = 0, RWD = 1, AWD = 2 };
+ZORVAN_ENUM(DriveType, FWD, RWD, AWD)
+
+}  // namespace Zorvan
