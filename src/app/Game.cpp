@@ -18,7 +18,6 @@
 #include "engine/ui/UiOverlay.h"
 #include "foundation/RegisterFoundationComponents.h"
 #include "ground/RegisterGroundComponents.h"
-#include "vehicle/RegisterVehicleComponents.h"
 #include "host/AudioDevice.h"
 #include "host/ComponentRegistry.h"
 #include "host/Input.h"
@@ -28,6 +27,7 @@
 #include "host/RegisterPhysicsComponents.h"
 #include "host/RegisterRenderComponents.h"
 #include "host/RegisterUiComponents.h"
+#include "vehicle/RegisterVehicleComponents.h"
 
 namespace app {
 
