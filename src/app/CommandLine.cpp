@@ -27,6 +27,10 @@ int RunCommandLine(int argc, char** argv) {
     runCmd->add_option("--seconds", run.seconds, "Game seconds to simulate")->capture_default_str();
     runCmd->add_option("--frame-time", run.frameTime, "Seconds each frame advances")->capture_default_str();
     auto* seedOpt = runCmd->add_option("--seed", seed, "Seed for the scene's random numbers");
+    runCmd->add_option("--car", run.car, "Car template placed at the scene's start");
+    runCmd->add_option("--drive", run.drive, "Drive track for the car: a JSON array of timed pedal keys")
+        ->check(CLI::ExistingFile);
+    runCmd->add_option("--telemetry", run.telemetry, "CSV file of the car's state, one row per physics step");
     std::string inputTrack;
     cli.add_option("--input", inputTrack, "Input track: a JSON array of timed input keys")
         ->check(CLI::ExistingFile);
@@ -51,6 +55,10 @@ int RunCommandLine(int argc, char** argv) {
     auto* checkCmd = cli.add_subcommand("check", "Validate authored files (scenes, templates, assets)");
     checkCmd->add_option("files", files, "Files to check")->required();
 
+    std::string cartestCar;
+    auto* cartestCmd = cli.add_subcommand("cartest", "Measure a car on the proving ground (headless)");
+    cartestCmd->add_option("car", cartestCar, "Car template")->required();
+
     auto* listCmd = cli.add_subcommand("list", "List things the game knows");
     std::string what;
     listCmd->add_option("what", what, "What to list")->required()->check(CLI::IsMember({"scenes"}));
@@ -74,6 +82,7 @@ int RunCommandLine(int argc, char** argv) {
         std::vector<std::filesystem::path> paths(files.begin(), files.end());
         return CheckFiles(game, paths);
     }
+    if (*cartestCmd) return CarTest(game, cartestCar);
     if (*listCmd) return ListScenes(game);
     return PlayDefault(game);
 }

@@ -47,6 +47,7 @@ int RunScene(const GameOptions& gameOptions, const RunOptions& run) {
         std::fprintf(stderr, "zorvan run: --seconds must be >= 0 and --frame-time > 0\n");
         return 2;
     }
+    if (!run.car.empty()) return RunCar(gameOptions, run);
     Game game(gameOptions);
     if (game.ErrorCount()) return 2;  // e.g. an input track that does not parse
     host::Host& h = game.Host();

@@ -13,6 +13,10 @@ struct RunOptions {
     std::string scene;  // empty: the first scene of the list
     double seconds = 10;
     double frameTime = 1.0 / 60.0;
+    // With a car: the car template placed at the scene's start and driven by a script.
+    std::string car;
+    std::filesystem::path drive;      // a drive track (see DriveTrack); empty: hands off
+    std::filesystem::path telemetry;  // CSV written one row per physics step; empty: none
 };
 
 struct ShotOptions {
@@ -23,6 +27,10 @@ struct ShotOptions {
 };
 
 int RunScene(const GameOptions& game, const RunOptions& run);
+// RunScene with run.car set: one physics step per frame, a summary of where the car ended.
+int RunCar(const GameOptions& game, const RunOptions& run);
+// Measures a car on the proving ground, each figure in a fresh game; prints "name: value unit".
+int CarTest(const GameOptions& game, const std::string& car);
 // Draws the scene offscreen (no display needed) and writes a PNG.
 int Screenshot(const GameOptions& game, const ShotOptions& shot);
 // A window at real time until it is closed (or `seconds` of real time, when > 0); exit 2

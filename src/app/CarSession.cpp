@@ -1,0 +1,60 @@
+#include "app/CarSession.h"
+
+#include <cstdio>
+
+#include "app/ScriptedDriver.h"
+#include "host/Resources.h"
+#include "host/Scene.h"
+#include "host/Time.h"
+#include "vehicle/CarController.h"
+
+namespace app {
+
+std::string ResolveScene(Game& game, const std::string& requested, const char* command);
+
+namespace {
+
+CarSession::Pose StartPose(host::Host& h) {
+    host::Node* start = h.FindWithTag("Respawn");
+    host::Scene& scene = h.ActiveScene();
+    for (std::size_t i = 0; !start && i < scene.RootCount(); ++i)
+        if (scene.GetRoot(i).Name() == "Start") start = &scene.GetRoot(i);
+    if (!start) return {};
+    return {start->Position(), start->Rotation()};
+}
+
+}  // namespace
+
+CarSession::CarSession(const GameOptions& options, const std::string& scene, const std::string& car,
+                       const char* command, std::optional<Pose> pose)
+    : game_(options) {
+    if (game_.ErrorCount()) return;
+    host::Host& h = game_.Host();
+    const std::string name = ResolveScene(game_, scene, command);
+    if (name.empty() || !h.LoadSceneNow(name)) return;
+    game_.UseNullRenderer();
+    const Pose at = pose ? *pose : StartPose(h);
+    host::Node* node = host::Instantiate(h, car, at.position, at.rotation);
+    if (!node) {
+        std::fprintf(stderr, "zorvan %s: cannot place car '%s'\n", command, car.c_str());
+        return;
+    }
+    auto* controller = node->GetComponent<Zorvan::CarController>();
+    if (!controller) {
+        std::fprintf(stderr, "zorvan %s: template '%s' has no CarController\n", command, car.c_str());
+        return;
+    }
+    driver_ = node->AddComponent<ScriptedDriver>();
+    controller->SetCarControl(driver_);
+    car_ = controller;
+}
+
+float CarSession::StepTime() {
+    return game_.Host().GetTime().FixedDeltaTime();
+}
+
+void CarSession::Step() {
+    game_.Host().Frame(StepTime());
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/Game.h"
+#include "host/Quaternion.h"
+#include "host/Vector3.h"
+
+namespace Zorvan {
+class CarController;
+}
+
+namespace app {
+
+class ScriptedDriver;
+
+// A headless game with one scene loaded and a car template placed in it, driven by a
+// ScriptedDriver; advanced one physics step at a time.
+class CarSession {
+public:
+    struct Pose {
+        host::Vector3 position;
+        host::Quaternion rotation;
+    };
+    // Places the car at `pose`, else at the scene's start: a node tagged "Respawn" or a root named
+    // "Start", else the origin. Problems are printed with `command` and leave Ok() false.
+    CarSession(const GameOptions& options, const std::string& scene, const std::string& car,
+               const char* command, std::optional<Pose> pose = std::nullopt);
+
+    bool Ok() const { return car_ != nullptr; }
+    host::Host& Host() { return game_.Host(); }
+    Zorvan::CarController& Car() const { return *car_; }
+    ScriptedDriver& Driver() const { return *driver_; }
+    float StepTime();
+    void Step();  // exactly one physics step
+
+private:
+    Game game_;
+    Zorvan::CarController* car_ = nullptr;
+    ScriptedDriver* driver_ = nullptr;
+};
+
+}  // namespace app

@@ -1,0 +1,11 @@
+#include "app/ScriptedDriver.h"
+
+#include "host/Time.h"
+
+namespace app {
+
+DriveInputs ScriptedDriver::Now() const {
+    return Track ? Track->At(GetTime().NowPrecise()) : Inputs;
+}
+
+}  // namespace app
