@@ -77,8 +77,11 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
     const Quaternion q = node.Rotation();
     const Vector3 up = q * Vector3::Up();
     position = node.TransformPoint(Center) - up * (SuspensionDistance - compression_);
-    rotation = q * Quaternion::AngleAxis(steerAngle_, Vector3::Up()) *
-               Quaternion::AngleAxis(spinAngle_ * Mathf::Rad2Deg, Vector3::Right());
+    // Spin about the axle first, then the steer about up, then the node's rotation.
+    const float steer = 0.5f * steerAngle_ * Mathf::Deg2Rad, spin = 0.5f * spinAngle_;
+    const Quaternion steered{0, std::sin(steer), 0, std::cos(steer)};
+    const Quaternion spun{std::sin(spin), 0, 0, std::cos(spin)};
+    rotation = q * steered * spun;
 }
 
 void WheelCollider::HashState(StateHasher& hasher) const {

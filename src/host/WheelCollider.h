@@ -98,7 +98,7 @@ public:
     RigidBody* AttachedRigidbody() const;
 
     // Sub-steps for every wheel of this wheel's body: `below` per physics step under `speedThreshold`
-    // (m/s), `above` at or over it.
+    // (m/s), `above` at or over it (and until the speed drops 1 m/s under it again).
     void ConfigureVehicleSubsteps(float speedThreshold, int stepsBelowThreshold, int stepsAboveThreshold);
     // Sub-steps the body's wheels took in the last physics step (0 while not simulated).
     int SubstepCount() const { return substeps_; }

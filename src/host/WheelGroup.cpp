@@ -17,7 +17,8 @@ namespace {
 constexpr float kSlipFloor = 1;      // m/s: slips are measured against at least this speed
 constexpr float kStickSpeed = 0.3f;  // m/s: slower slip grips up to the static peak
 constexpr float kLoadCap = 3;        // grip load limit, in sprung weights (landings)
-constexpr int kIterations = 4;       // sequential-impulse passes per sub-step
+constexpr int kIterations = 4;       // sequential-impulse passes per sub-step, at most
+constexpr float kConverged = 1e-3f;  // m/s: a pass that moves no row by more than this ends the solve
 constexpr float kHysteresis = 1;     // m/s under the threshold before the slow count returns
 constexpr float kSleepDelay = 2;     // s of stillness before an idle body is put to sleep
 constexpr float kStillSpin = 0.5f;   // rad/s
@@ -44,34 +45,92 @@ Mat3 RotatedDiagonal(const Quaternion& q, const Vector3& d) {
             {entry(2, 0), entry(2, 1), entry(2, 2)}};
 }
 
-float Peak(const WheelFrictionCurve& c) {
-    return std::max(std::max(c.ExtremumValue, c.AsymptoteValue), 0.0f);
+// atan within 1e-5 rad (Hastings' polynomial on [-1, 1], reflected beyond): the slip angle is
+// taken several times per wheel and sub-step.
+float Atan(float z) {
+    const float a = std::fabs(z);
+    const bool wide = a > 1;
+    const float t = wide ? 1 / a : a;
+    const float t2 = t * t;
+    float r =
+        t * (0.9998660f + t2 * (-0.3302995f + t2 * (0.1801410f + t2 * (-0.0851330f + t2 * 0.0208351f))));
+    if (wide) r = 0.5f * Mathf::PI - r;
+    return z < 0 ? -r : r;
 }
+
+// A friction curve with its divisions done. Loaded once per physics step: nothing can change a
+// wheel between its sub-steps, so this reads the game's per-step stiffness as fresh as it gets.
+struct FrictionCurve {
+    float xe = 1, invXe = 1, ye = 0, xa = 1, invSpan = 0, ya = 0, peak = 0, stiffness = 0;
+
+    void Load(const WheelFrictionCurve& c) {
+        xe = std::max(c.ExtremumSlip, 1e-4f);
+        invXe = 1 / xe;
+        ye = c.ExtremumValue;
+        xa = c.AsymptoteSlip;
+        invSpan = xa > xe ? 1 / (xa - xe) : 0;
+        ya = c.AsymptoteValue;
+        peak = std::max(std::max(ye, ya), 0.0f);
+        stiffness = std::max(c.Stiffness, 0.0f);
+    }
+    // WheelFrictionCurve::Evaluate for s >= 0.
+    float operator()(float s) const {
+        if (s < xe) {
+            const float u = s * invXe;
+            return ye * u * (2 - u);
+        }
+        if (s < xa) {
+            const float u = (s - xe) * invSpan;
+            return ye + (ya - ye) * u * u * (3 - 2 * u);
+        }
+        return ya;
+    }
+};
 
 struct Grip {
     float x, y;  // N, force bounds along the wheel's heading and sideways
 };
 
 // Combined slip: each slip normalised by its extremum, the curves read at the combined magnitude
-// and shared out by direction; slow slip sticks up to the static peak.
-Grip GripBounds(const WheelFrictionCurve& fc, const WheelFrictionCurve& sc, float sx, float sy,
-                float slipSpeed, float load) {
-    const float kf = std::max(fc.Stiffness, 0.0f) * load;
-    const float ks = std::max(sc.Stiffness, 0.0f) * load;
-    const float xef = std::max(fc.ExtremumSlip, 1e-4f), xes = std::max(sc.ExtremumSlip, 1e-4f);
-    const float ax = std::fabs(sx) / xef, ay = std::fabs(sy) / xes;
-    const float sigma = std::sqrt(ax * ax + ay * ay);
+// and shared out by direction; slow slip (squared speed given) sticks up to the static peak.
+Grip GripBounds(const FrictionCurve& fc, const FrictionCurve& sc, float sx, float sy, float slipSpeed2,
+                float load) {
+    const float kf = fc.stiffness * load, ks = sc.stiffness * load;
+    const float ax = std::fabs(sx) * fc.invXe, ay = std::fabs(sy) * sc.invXe;
+    const float sigma2 = ax * ax + ay * ay;
     Grip g{0, 0};
-    if (sigma > 1e-6f) {
-        g.x = kf * std::max(fc.Evaluate(sigma * xef), 0.0f) * (ax / sigma);
-        g.y = ks * std::max(sc.Evaluate(sigma * xes), 0.0f) * (ay / sigma);
+    if (sigma2 > 1e-12f) {
+        const float sigma = std::sqrt(sigma2), inv = 1 / sigma;
+        g.x = kf * std::max(fc(sigma * fc.xe), 0.0f) * (ax * inv);
+        g.y = ks * std::max(sc(sigma * sc.xe), 0.0f) * (ay * inv);
     }
-    const float stick = 1 - slipSpeed * (1 / kStickSpeed);
-    if (stick > 0) {
-        g.x = std::max(g.x, stick * kf * Peak(fc));
-        g.y = std::max(g.y, stick * ks * Peak(sc));
+    if (slipSpeed2 < kStickSpeed * kStickSpeed) {
+        const float stick = 1 - std::sqrt(slipSpeed2) * (1 / kStickSpeed);
+        g.x = std::max(g.x, stick * kf * fc.peak);
+        g.y = std::max(g.y, stick * ks * sc.peak);
     }
     return g;
+}
+
+// Projected Gauss-Seidel over the rows: each row's impulse moves toward zero row velocity within
+// its bounds, and every row's velocity follows through the coupling. Ends once a pass changes no
+// row velocity noticeably.
+void SolveRows(float* e, float* p, const float* lo, const float* hi, const float* invD, const float* self,
+               const float* coupling, std::size_t n) {
+    for (int it = 0; it < kIterations; ++it) {
+        float worst = 0;
+        for (std::size_t a = 0; a < n; ++a) {
+            const float next = std::clamp(p[a] - e[a] * invD[a], lo[a], hi[a]);
+            const float dp = next - p[a];
+            p[a] = next;
+            e[a] += self[a] * dp;
+            const float* row = coupling + a * n;
+            for (std::size_t b = 0; b < n; ++b)
+                e[b] += row[b] * dp;
+            worst = std::max(worst, std::fabs(dp) / invD[a]);
+        }
+        if (worst < kConverged) break;
+    }
 }
 
 std::uint32_t LayerMask(const PhysicsWorld& world, int layer) {
@@ -92,33 +151,40 @@ struct WheelGroup::Slot {
 
     // Constant over the step.
     bool grounded = false;
-    int layer = 0;
-    Vector3 up;     // the wheel frame's up axis
-    Vector3 point;  // contact
-    Vector3 n, f, s;
+    Vector3 up;  // the wheel frame's up axis
+    Vector3 point, n, f, s;
     Ref<Collider> collider;
     RigidBody* ground = nullptr;      // a body under the wheel
+    Vector3 ra;                       // application point - centre of mass
     Vector3 cpn, cpf, cps;            // contact arm × n, f, s
     float vgn = 0, vgf = 0, vgs = 0;  // ground velocity at the contact along n, f, s
     Vector3 tu, tn;                   // application arm × up, × n
-    Vector3 af, as;                   // application arm × f, × s
-    Vector3 linF, angF, linS, angS;   // body velocity change per unit impulse along f, s
-    float kf = 0, ks = 0;             // inverse effective masses along f, s
-    float upN = 0, nUp = 0;           // max(n·up, 0), max(n·up, 0.1)
+    float upN = 0, invNUp = 0;        // max(n·up, 0), 1 / max(n·up, 0.1)
     float travel = 0, targetX = 0, spring = 0, damper = 0, preload = 0, cap = 0;
-    float radius = 0, inertia = 0, invInertia = 0, damping = 0, rimMass = 0;
+    float radius = 0, invRadius = 0, inertia = 0, invInertia = 0, rimMass = 0;
+    float brake = 0, hMotor = 0, hBrakeSpin = 0, hMotorSpin = 0, spinKeep = 1, hold = 0;
+    FrictionCurve fwd, side;
     Vector3 impulse;  // on the body through this contact, for the ground's reaction
 
     // The sub-step.
     float x = 0;                   // compression
-    float spin = 0;                // rad/s at the start of the sub-step
-    float spinStar = 0;            // rad/s being solved
+    float spin = 0;                // rad/s
+    float spinStar = 0;            // rad/s after motor, damping and brake, before the tyre
     bool held = false;             // the brake holds the wheel still
-    float px = 0, py = 0;          // accumulated tyre impulses
+    float px = 0, py = 0;          // tyre impulses along f, s
     float lastFx = 0, lastFy = 0;  // N, the last sub-step's tyre forces: the solver's first guess
-    float lo = 0, hi = 0, by = 0;  // their bounds
+    float lo = 0, hi = 0, by = 0;  // bounds of px, of |py|
     float fs = 0, nf = 0, sx = 0, sy = 0;
     float angle = 0;
+};
+
+// One tyre row (sideways or forward) of a grounded wheel, at the application point.
+struct WheelGroup::Row {
+    Vector3 d, arm;                     // direction, arm × direction
+    Vector3 lin, ang;                   // body velocity change per unit impulse
+    float vg = 0;                       // ground velocity along d
+    float diag = 0;                     // J·M⁻¹·Jᵀ
+    float invDiag = 0, invRolling = 0;  // 1 / diag, and with a rolling wheel's own inertia
 };
 
 WheelGroup::WheelGroup(RigidBody& body, PhysicsWorld& world) : body_(body), world_(&world) {
@@ -143,6 +209,11 @@ void WheelGroup::Add(WheelCollider& wheel) {
     slot.spin = wheel.spin_;
     slot.angle = wheel.spinAngle_;
     wheels_.push_back(slot);
+    // The step's scratch never grows inside a step.
+    active_.reserve(wheels_.size());
+    rows_.reserve(2 * wheels_.size());
+    delassus_.reserve(4 * wheels_.size() * wheels_.size());
+    solver_.reserve(14 * wheels_.size());
     wheel.group_ = this;
     if (wheel.hasSubsteps_) ConfigureSubsteps(wheel.speedThreshold_, wheel.stepsBelow_, wheel.stepsAbove_);
     layoutDirty_ = true;
@@ -246,20 +317,25 @@ bool WheelGroup::CommandsChanged() {
     return changed;
 }
 
-// Motor, wheel damping and brake only (no ground), implicit in the damping.
-void WheelGroup::SpinFree(Slot& w, float h) const {
-    const WheelCollider& c = *w.wheel;
-    float spin = (w.spin + h * c.motorTorque_ * w.invInertia) / (1 + h * w.damping * w.invInertia);
-    const float stop = h * c.brakeTorque_ * w.invInertia;
-    spin = spin > 0 ? std::max(spin - stop, 0.0f) : std::min(spin + stop, 0.0f);
-    w.spin = spin;
+// One sub-step of motor and wheel damping (implicit), then the brake, which never reverses the spin.
+float WheelGroup::SpinAfterTorques(const Slot& w) {
+    const float spin = (w.spin + w.hMotorSpin) * w.spinKeep;
+    return spin > 0 ? std::max(spin - w.hBrakeSpin, 0.0f) : std::min(spin + w.hBrakeSpin, 0.0f);
 }
 
 void WheelGroup::Step(float dt) {
     RigidBody* body = body_.Get();
-    if (wheels_.empty() || !body || !(dt > 0)) return;
-    PhysicsBody* link = body->Physics();
-    if (!link || body->IsKinematic) return;
+    PhysicsBody* link = body ? body->Physics() : nullptr;
+    if (!link || body->IsKinematic || !(dt > 0)) {
+        // Nothing to carry: the wheels hang free and hold their spin.
+        for (Slot& w : wheels_) {
+            w.wheel->grounded_ = false;
+            w.wheel->compression_ = 0;
+            w.wheel->substeps_ = 0;
+            w.lastFx = w.lastFy = 0;
+        }
+        return;
+    }
 
     const bool changed = CommandsChanged();
     bool gravityAdded = true;  // the body was awake when this step's gravity was handed out
@@ -298,18 +374,12 @@ void WheelGroup::Step(float dt) {
     const int steps = fast_ ? stepsAbove_ : stepsBelow_;
     const float h = dt / static_cast<float>(steps);
 
-    // Velocity change of the body per unit impulse along d at arm r; returns 1 / effective mass.
-    auto response = [&](const Vector3& r, const Vector3& d, Vector3& lin, Vector3& ang) {
-        const Vector3 arm = Cross(r, d);
-        lin = Scale(linFactor, d);
-        ang = Scale(angFactor, invInertia * arm);
-        return std::max(Dot(d, lin) + Dot(arm, ang), 1e-12f);
-    };
-
     // ---- One ray per wheel; what stays fixed over the step ----
     int maskLayer = -1;
     std::uint32_t mask = 0;
-    for (Slot& w : wheels_) {
+    active_.clear();
+    for (std::size_t i = 0; i < wheels_.size(); ++i) {
+        Slot& w = wheels_[i];
         const WheelCollider& c = *w.wheel;
         const Node& node = c.GetNode();
         const Quaternion wq = node.Rotation();
@@ -320,11 +390,19 @@ void WheelGroup::Step(float dt) {
         w.layout = {Dot(top - com, bodyRight), Dot(top - com, bodyForward)};
         w.up = up;
         w.radius = radius;
+        w.invRadius = 1 / radius;
         w.travel = travel;
         w.inertia = std::max(0.5f * c.Mass * radius * radius, 1e-4f);
         w.invInertia = 1 / w.inertia;
-        w.damping = std::max(c.WheelDampingRate, 0.0f);
         w.rimMass = radius * radius * w.invInertia;
+        w.spinKeep = 1 / (1 + h * std::max(c.WheelDampingRate, 0.0f) * w.invInertia);
+        w.brake = c.brakeTorque_;
+        w.hMotor = h * c.motorTorque_;
+        w.hMotorSpin = w.hMotor * w.invInertia;
+        w.hold = h * c.brakeTorque_;
+        w.hBrakeSpin = w.hold * w.invInertia;
+        w.fwd.Load(c.ForwardFriction);
+        w.side.Load(c.SidewaysFriction);
         w.spin = c.spin_;
         w.angle = c.spinAngle_;
         w.impulse = {};
@@ -343,6 +421,7 @@ void WheelGroup::Step(float dt) {
             w.collider.Reset();
             continue;
         }
+        active_.push_back(static_cast<int>(i));
         w.x = std::clamp(length - hit.distance, 0.0f, travel);
         w.point = hit.point;
         w.n = hit.normal;
@@ -367,22 +446,19 @@ void WheelGroup::Step(float dt) {
         // Forces act at a body-fixed point: the base of the wheel at rest.
         const Vector3 app =
             top - up * (travel * (1 - spring.TargetPosition) + radius - c.ForceAppPointDistance);
-        const Vector3 ra = app - com, rp = hit.point - com;
+        w.ra = app - com;
+        const Vector3 rp = hit.point - com;
         w.cpn = Cross(rp, w.n);
         w.cpf = Cross(rp, w.f);
         w.cps = Cross(rp, w.s);
         w.vgn = Dot(vg, w.n);
         w.vgf = Dot(vg, w.f);
         w.vgs = Dot(vg, w.s);
-        w.tu = Cross(ra, up);
-        w.tn = Cross(ra, w.n);
-        w.af = Cross(ra, w.f);
-        w.as = Cross(ra, w.s);
-        w.kf = response(ra, w.f, w.linF, w.angF);
-        w.ks = response(ra, w.s, w.linS, w.angS);
+        w.tu = Cross(w.ra, up);
+        w.tn = Cross(w.ra, w.n);
         const float nu = Dot(w.n, up);
         w.upN = std::max(nu, 0.0f);
-        w.nUp = std::max(nu, 0.1f);
+        w.invNUp = 1 / std::max(nu, 0.1f);
         w.targetX = spring.TargetPosition * travel;
         w.spring = spring.Spring;
         w.damper = spring.Damper;
@@ -390,10 +466,8 @@ void WheelGroup::Step(float dt) {
 
     UpdateSprungMasses(mass);
     float groundedMass = 0;
-    int grounded = 0;
-    for (Slot& w : wheels_) {
-        if (!w.grounded) continue;
-        ++grounded;
+    for (int i : active_) {
+        Slot& w = wheels_[static_cast<std::size_t>(i)];
         groundedMass += w.sprung;
         // The preload makes the target position the rest point under the sprung weight.
         w.preload = -w.sprung * Dot(gravity, w.up);
@@ -402,54 +476,74 @@ void WheelGroup::Step(float dt) {
     // Stopping estimates use the body's whole mass shared among the wheels on the ground.
     const float share = groundedMass > 0 ? mass / groundedMass : 1;
 
+    // The tyre rows (sideways, forward per grounded wheel) and their coupling through the body,
+    // J·M⁻¹·Jᵀ: fixed over the step, so the sub-steps work on row velocities alone.
+    const std::size_t rowCount = 2 * active_.size();
+    rows_.resize(rowCount);
+    delassus_.resize(rowCount * rowCount);
+    solver_.resize(7 * rowCount);
+    for (std::size_t k = 0; k < active_.size(); ++k) {
+        const Slot& w = wheels_[static_cast<std::size_t>(active_[k])];
+        for (std::size_t j = 0; j < 2; ++j) {
+            Row& r = rows_[2 * k + j];
+            r.d = j == 0 ? w.s : w.f;
+            r.arm = Cross(w.ra, r.d);
+            r.lin = Scale(linFactor, r.d);
+            r.ang = Scale(angFactor, invInertia * r.arm);
+            r.vg = j == 0 ? w.vgs : w.vgf;
+        }
+    }
+    // Entry (a, b): how much row b's velocity changes per unit impulse on row a.
+    for (std::size_t a = 0; a < rowCount; ++a) {
+        for (std::size_t b = 0; b < rowCount; ++b)
+            delassus_[a * rowCount + b] = Dot(rows_[b].d, rows_[a].lin) + Dot(rows_[b].arm, rows_[a].ang);
+        Row& r = rows_[a];
+        r.diag = std::max(delassus_[a * rowCount + a], 1e-12f);
+        r.invDiag = 1 / r.diag;
+        r.invRolling = 1 / (r.diag + wheels_[static_cast<std::size_t>(active_[a / 2])].rimMass);
+    }
+
     for (int step = 0; step < steps; ++step) {
         // Phase 1: suspension, spin and grip bounds, every wheel from the same state.
         Vector3 lin, ang;
         for (Slot& w : wheels_) {
-            const WheelCollider& c = *w.wheel;
             if (!w.grounded) {
-                SpinFree(w, h);
+                w.spin = SpinAfterTorques(w);
                 w.angle += w.spin * h;
                 continue;
             }
             const float vn = Dot(v, w.n) + Dot(om, w.cpn) - w.vgn;
-            const float xdot = -vn / w.nUp;
+            const float xdot = -vn * w.invNUp;
             w.x = std::clamp(w.x + xdot * h, 0.0f, w.travel);
             const float fs = std::max(0.0f, w.preload + w.spring * (w.x - w.targetX) + w.damper * xdot);
             const float nf = std::min(fs * w.upN, w.cap);
             const float vx = Dot(v, w.f) + Dot(om, w.cpf) - w.vgf;
             const float vy = Dot(v, w.s) + Dot(om, w.cps) - w.vgs;
-            const float motor = c.motorTorque_, brake = c.brakeTorque_;
-            const float floorX = std::max(std::fabs(vx), kSlipFloor);
-            const float sy = std::atan2(vy, floorX);
+            const float invFloor = 1 / std::max(std::fabs(vx), kSlipFloor);
+            const float sy = Atan(vy * invFloor);
             Grip grip{0, 0};
             w.held = false;
-            if (brake > 0) {
+            if (w.brake > 0) {
                 // Can the brake keep the wheel still against what the tyre needs to stop the body?
-                const float sx0 = vx / floorX;
-                grip = GripBounds(c.ForwardFriction, c.SidewaysFriction, sx0, sy,
-                                  std::sqrt(vx * vx + vy * vy), nf);
+                const float sx0 = vx * invFloor;
+                grip = GripBounds(w.fwd, w.side, sx0, sy, vx * vx + vy * vy, nf);
                 const float bound = h * grip.x;
                 const float estimate = std::clamp(-vx * w.sprung * share, -bound, bound);
-                const float base = w.inertia * w.spin + h * motor;
-                const float hold = h * brake;
-                if (std::fabs(base - w.radius * estimate) <= hold) {
+                const float base = w.inertia * w.spin + w.hMotor;
+                if (std::fabs(base - w.radius * estimate) <= w.hold) {
                     w.held = true;
                     w.spinStar = 0;
                     w.sx = sx0;
-                    w.lo = std::max(-bound, (base - hold) / w.radius);
-                    w.hi = std::min(bound, (base + hold) / w.radius);
+                    w.lo = std::max(-bound, (base - w.hold) * w.invRadius);
+                    w.hi = std::min(bound, (base + w.hold) * w.invRadius);
                 }
             }
             if (!w.held) {
-                float spin = (w.spin + h * motor * w.invInertia) / (1 + h * w.damping * w.invInertia);
-                const float stop = h * brake * w.invInertia;
-                spin = spin > 0 ? std::max(spin - stop, 0.0f) : std::min(spin + stop, 0.0f);
+                const float spin = SpinAfterTorques(w);
                 const float rim = spin * w.radius;
                 const float slip = vx - rim;
                 w.sx = slip / std::max(std::max(std::fabs(vx), std::fabs(rim)), kSlipFloor);
-                grip = GripBounds(c.ForwardFriction, c.SidewaysFriction, w.sx, sy,
-                                  std::sqrt(slip * slip + vy * vy), nf);
+                grip = GripBounds(w.fwd, w.side, w.sx, sy, slip * slip + vy * vy, nf);
                 w.spinStar = spin;
                 w.lo = -h * grip.x;
                 w.hi = h * grip.x;
@@ -458,8 +552,6 @@ void WheelGroup::Step(float dt) {
             w.sy = sy;
             w.fs = fs;
             w.nf = nf;
-            w.px = std::clamp(w.lastFx * h, w.lo, w.hi);
-            w.py = std::clamp(w.lastFy * h, -w.by, w.by);
             const float pu = fs * h;
             // Bottomed out and still closing: the bump stop takes the closing speed away.
             const float pb = w.x >= w.travel && xdot > 0 ? -vn * w.sprung * share : 0.0f;
@@ -467,68 +559,74 @@ void WheelGroup::Step(float dt) {
             ang += w.tu * pu + w.tn * pb;
             w.impulse += w.up * pu + w.n * pb;
         }
-        if (grounded == 0) continue;
+        if (active_.empty()) continue;
         // Gravity after the springs were measured, so the tyres below can cancel it exactly.
         v += gravity * h;
         v += Scale(linFactor, lin);
         om += Scale(angFactor, invInertia * ang);
 
-        // Phase 2: the tyres as bounded velocity constraints, sequential impulses, starting from
-        // the last sub-step's answer (a standing car then needs no iterations to stay still).
-        for (Slot& w : wheels_) {
-            if (!w.grounded) continue;
-            v += w.linF * w.px + w.linS * w.py;
-            om += w.angF * w.px + w.angS * w.py;
-            if (!w.held) w.spinStar -= w.radius * w.px * w.invInertia;
+        // Phase 2: the tyres as bounded velocity constraints, sequential impulses on the row
+        // velocities, starting from the last sub-step's answer.
+        float* const e = solver_.data();  // row velocity (forward rows: less the rim speed)
+        float* const p = e + rowCount;    // accumulated impulse
+        float* const lo = p + rowCount;
+        float* const hi = lo + rowCount;
+        float* const invD = hi + rowCount;
+        float* const self = invD + rowCount;  // the wheel's own share of a rolling forward row
+        float* const warm = self + rowCount;  // the first guess, already in v and om
+        for (std::size_t k = 0; k < active_.size(); ++k) {
+            const Slot& w = wheels_[static_cast<std::size_t>(active_[k])];
+            const std::size_t a = 2 * k, b = a + 1;
+            lo[a] = -w.by;
+            hi[a] = w.by;
+            self[a] = 0;
+            invD[a] = rows_[a].invDiag;
+            warm[a] = p[a] = std::clamp(w.lastFy * h, lo[a], hi[a]);
+            lo[b] = w.lo;
+            hi[b] = w.hi;
+            self[b] = w.held ? 0.0f : w.rimMass;
+            invD[b] = w.held ? rows_[b].invDiag : rows_[b].invRolling;
+            warm[b] = p[b] = std::clamp(w.lastFx * h, lo[b], hi[b]);
+            v += rows_[a].lin * p[a] + rows_[b].lin * p[b];
+            om += rows_[a].ang * p[a] + rows_[b].ang * p[b];
         }
-        for (int it = 0; it < kIterations; ++it) {
-            for (Slot& w : wheels_) {
-                if (!w.grounded) continue;
-                const float vs = Dot(v, w.s) + Dot(om, w.as) - w.vgs;
-                float p = std::clamp(w.py - vs / w.ks, -w.by, w.by);
-                float dp = p - w.py;
-                w.py = p;
-                v += w.linS * dp;
-                om += w.angS * dp;
-
-                const float vf = Dot(v, w.f) + Dot(om, w.af) - w.vgf;
-                if (w.held)
-                    p = std::clamp(w.px - vf / w.kf, w.lo, w.hi);
-                else
-                    p = std::clamp(w.px - (vf - w.spinStar * w.radius) / (w.kf + w.rimMass), w.lo, w.hi);
-                dp = p - w.px;
-                w.px = p;
-                v += w.linF * dp;
-                om += w.angF * dp;
-                if (!w.held) w.spinStar -= w.radius * dp * w.invInertia;
-            }
+        for (std::size_t k = 0; k < active_.size(); ++k) {
+            const Slot& w = wheels_[static_cast<std::size_t>(active_[k])];
+            const std::size_t a = 2 * k, b = a + 1;
+            const Row& side = rows_[a];
+            const Row& fwd = rows_[b];
+            e[a] = Dot(side.d, v) + Dot(side.arm, om) - side.vg;
+            e[b] = Dot(fwd.d, v) + Dot(fwd.arm, om) - fwd.vg +
+                   (w.held ? 0.0f : w.rimMass * p[b] - w.spinStar * w.radius);
         }
+        SolveRows(e, p, lo, hi, invD, self, delassus_.data(), rowCount);
 
-        // Phase 3: the friction ellipse, then the wheel takes its new spin.
-        for (Slot& w : wheels_) {
-            if (!w.grounded) continue;
-            const WheelCollider& c = *w.wheel;
-            const float pxMax =
-                h * w.nf * std::max(c.ForwardFriction.Stiffness, 0.0f) * Peak(c.ForwardFriction);
-            const float pyMax =
-                h * w.nf * std::max(c.SidewaysFriction.Stiffness, 0.0f) * Peak(c.SidewaysFriction);
-            float e = 0;
-            if (pxMax > 0) e += (w.px / pxMax) * (w.px / pxMax);
-            if (pyMax > 0) e += (w.py / pyMax) * (w.py / pyMax);
-            if (e > 1) {
-                const float scale = 1 / std::sqrt(e) - 1;
-                const float dpx = w.px * scale, dpy = w.py * scale;
-                w.px += dpx;
-                w.py += dpy;
-                v += w.linF * dpx + w.linS * dpy;
-                om += w.angF * dpx + w.angS * dpy;
-                if (!w.held) w.spinStar -= w.radius * dpx * w.invInertia;
+        // Phase 3: the friction ellipse, then the body and the wheel take the impulses.
+        for (std::size_t k = 0; k < active_.size(); ++k) {
+            Slot& w = wheels_[static_cast<std::size_t>(active_[k])];
+            const Row& side = rows_[2 * k];
+            const Row& fwd = rows_[2 * k + 1];
+            float py = p[2 * k], px = p[2 * k + 1];
+            const float pxMax = h * w.nf * w.fwd.stiffness * w.fwd.peak;
+            const float pyMax = h * w.nf * w.side.stiffness * w.side.peak;
+            float ellipse = 0;
+            if (pxMax > 0) ellipse += (px / pxMax) * (px / pxMax);
+            if (pyMax > 0) ellipse += (py / pyMax) * (py / pyMax);
+            if (ellipse > 1) {
+                const float scale = 1 / std::sqrt(ellipse);
+                px *= scale;
+                py *= scale;
             }
-            w.spin = w.held ? 0.0f : w.spinStar;
+            w.px = px;
+            w.py = py;
+            const float dx = px - warm[2 * k + 1], dy = py - warm[2 * k];
+            v += fwd.lin * dx + side.lin * dy;
+            om += fwd.ang * dx + side.ang * dy;
+            w.spin = w.held ? 0.0f : w.spinStar - w.radius * px * w.invInertia;
             w.angle += w.spin * h;
-            w.lastFx = w.px / h;
-            w.lastFy = w.py / h;
-            w.impulse += w.f * w.px + w.s * w.py;
+            w.lastFx = px / h;
+            w.lastFy = py / h;
+            w.impulse += w.f * px + w.s * py;
         }
     }
 
@@ -537,8 +635,8 @@ void WheelGroup::Step(float dt) {
                  om.SqrMagnitude() < body->SleepAngularThreshold * body->SleepAngularThreshold;
     for (Slot& w : wheels_) {
         WheelCollider& c = *w.wheel;
-        float angle = std::fmod(w.angle, kTwoPi);
-        if (angle < 0) angle += kTwoPi;
+        float angle = w.angle - kTwoPi * std::floor(w.angle * (1 / kTwoPi));
+        if (!(angle >= 0 && angle < kTwoPi)) angle = 0;  // rounding onto 2π, or not a number
         c.spin_ = w.spin;
         c.spinAngle_ = angle;
         c.rpm_ = w.spin * (60 / kTwoPi);
@@ -558,15 +656,17 @@ void WheelGroup::Step(float dt) {
         }
         still = still && c.motorTorque_ == 0 && std::fabs(w.spin) < kStillSpin;
     }
-    if (grounded == 0) {
+    if (active_.empty()) {
         calm_ = 0;
         return;
     }
     // Bullet adds this step's gravity right after the callback; the solve already did.
     link->SetVelocity(gravityAdded ? v - gravity * dt : v);
     link->SetAngularVelocity(om);
-    for (Slot& w : wheels_)
-        if (w.grounded && w.ground) w.ground->AddForceAtPosition(-w.impulse, w.point, ForceMode::Impulse);
+    for (int i : active_) {
+        const Slot& w = wheels_[static_cast<std::size_t>(i)];
+        if (w.ground) w.ground->AddForceAtPosition(-w.impulse, w.point, ForceMode::Impulse);
+    }
 
     // Writing the velocities keeps Bullet from ever seeing the body idle: time it here.
     calm_ = still ? calm_ + dt : 0;

@@ -45,15 +45,20 @@ public:
 
 private:
     struct Slot;
+    struct Row;
 
     void UpdateSprungMasses(float mass);
     bool CommandsChanged();
-    void SpinFree(Slot& w, float h) const;
+    static float SpinAfterTorques(const Slot& w);
 
     Ref<RigidBody> body_;
     PhysicsWorld* world_;
     Subscription preStep_;
     std::vector<Slot> wheels_;
+    std::vector<int> active_;      // the grounded wheels this step
+    std::vector<Row> rows_;        // their tyre rows
+    std::vector<float> delassus_;  // the rows' coupling through the body
+    std::vector<float> solver_;    // the rows' sub-step values
     std::vector<Vector2> layout_;  // the positions the sprung masses were computed for
     std::vector<float> masses_;
     float layoutMass_ = -1;

@@ -7,6 +7,7 @@
 
 #include "engine/physics/PhysicsScene.h"
 #include "host/WheelCollider.h"
+#include "host/WheelGroup.h"
 
 namespace physics_test {
 namespace {
@@ -198,6 +199,15 @@ TEST_P(WheelColliderDriveScene, MotorTorqueDrivesTheCar) {
     // Rolling: the tread keeps up with the ground.
     const float rim = car.wheels[2]->Rpm() * 2 * host::Mathf::PI / 60 * car.wheels[2]->Radius;
     EXPECT_NEAR(rim, v2, 0.1f * std::fabs(v2));
+    // The drawn wheel turns by the spin each step, about its axle, top toward the way it rolls.
+    Vector3 p;
+    Quaternion before, after;
+    car.wheels[2]->GetWorldPose(p, before);
+    s.Steps(1);
+    car.wheels[2]->GetWorldPose(p, after);
+    const Quaternion turn = host::Inverse(before) * after;
+    const float spin = car.wheels[2]->Rpm() * 2 * host::Mathf::PI / 60;
+    EXPECT_NEAR(2 * std::asin(turn.x * (turn.w < 0 ? -1.0f : 1.0f)), spin * s.Dt(), 0.02f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WheelColliderDriveScene,
@@ -319,8 +329,14 @@ TEST(WheelColliderScene, ZeroStiffnessTakesTheGripAway) {
     EXPECT_NEAR(car.body->Velocity().x, 2, 0.01f);  // slides on sideways
     EXPECT_NEAR(car.body->Velocity().z, 0, 0.01f);  // the motor only spins the wheels
     EXPECT_GT(car.wheels[0]->Rpm(), 100);
-    for (auto* w : car.wheels)
+    for (auto* w : car.wheels) {
         EXPECT_NEAR(Car::Compression(*w), 0.15f, 0.005f);  // still carried by the springs
+        WheelHit hit;
+        ASSERT_TRUE(w->GetGroundHit(hit));
+        // Sliding right at 2 m/s, barely rolling: the slip angle against the 1 m/s floor.
+        EXPECT_NEAR(hit.sidewaysSlip, std::atan2(2.0f, 1.0f), 2e-3f);
+        EXPECT_NEAR(hit.forwardSlip, -1, 1e-3f);  // spinning freely
+    }
     // Grip back: the sideways slide stops.
     for (auto* w : car.wheels) {
         w->ForwardFriction.Stiffness = 1;
@@ -382,8 +398,12 @@ TEST(WheelColliderScene, DisabledWheelsStopSupportingTheCar) {
     EXPECT_NEAR(car.wheels[2]->SprungMass(), 750, 0.01f);
     EXPECT_LT(car.node->TransformPoint({0, -0.3f, 2.1f}).y, 0.05f);
     EXPECT_FALSE(car.wheels[0]->IsGrounded());
-    car.wheels[0]->SetEnabled(true);
-    car.wheels[1]->SetEnabled(true);
+    for (auto* w : car.wheels)
+        w->SetEnabled(false);
+    EXPECT_EQ(s.Host().Statics<host::WheelGroups>().Count(), 0u);  // the last one out closes the group
+    for (auto* w : car.wheels)
+        w->SetEnabled(true);
+    EXPECT_EQ(s.Host().Statics<host::WheelGroups>().Count(), 1u);
     s.Steps(Steps(3, s));
     EXPECT_NEAR(car.node->Position().y, 0.85f, 0.005f);
     EXPECT_LT(host::Angle(car.node->Rotation(), Quaternion::Identity()), 0.2f);
@@ -411,6 +431,37 @@ TEST(WheelColliderScene, IdleCarSleepsAndWakesWhenDriven) {
     EXPECT_FALSE(car.body->IsSleeping());
     EXPECT_GT(car.body->Velocity().z, 0.3f);
     EXPECT_NEAR(car.node->Position().y, 0.85f, 0.01f);  // no jolt when it woke
+}
+
+TEST(WheelColliderScene, WheelNeedsABodyAbove) {
+    PhysicsScene s;
+    Road(s);
+    auto* loose = s.Node("Loose", {0, 0.5f, 0}).AddComponent<WheelCollider>();
+    s.Steps(2);
+    EXPECT_FALSE(loose->IsGrounded());
+    ASSERT_EQ(s.t.Errors().size(), 1u);
+    EXPECT_NE(s.t.Errors()[0].find("Loose"), std::string::npos);
+}
+
+TEST(WheelColliderScene, WheelsHangFreeWhileTheirBodyIsNotSimulated) {
+    PhysicsScene s;
+    Road(s);
+    Car car = BuildCar(s, {0, 0.86f, 0});
+    s.Steps(Steps(0.5f, s));
+    ASSERT_TRUE(car.wheels[0]->IsGrounded());
+    car.body->IsKinematic = true;
+    s.Steps(2);
+    EXPECT_FALSE(car.wheels[0]->IsGrounded());
+    car.body->IsKinematic = false;
+    s.Steps(2);
+    EXPECT_TRUE(car.wheels[0]->IsGrounded());
+    car.body->SetEnabled(false);
+    s.Steps(2);
+    EXPECT_FALSE(car.wheels[0]->IsGrounded());
+    car.body->SetEnabled(true);
+    s.Steps(Steps(1, s));
+    EXPECT_TRUE(car.wheels[0]->IsGrounded());
+    EXPECT_NEAR(car.node->Position().y, 0.85f, 0.005f);
 }
 
 // Two runs of the same scripted drive give the same poses, bit for bit.
