@@ -10,7 +10,7 @@
 #include <string>
 
 #include "content/DefaultClips.h"
-#include "content/Spectrum.h"
+#include "content/FrequencyAnalysis.h"
 #include "engine/scene/JsonResources.h"
 #include "host/Resources.h"
 #include "support/TestHost.h"
