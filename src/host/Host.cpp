@@ -430,12 +430,18 @@ void Host::StopRoutine(RoutineHandle handle) {
     if (!handle) return;
     for (auto& s : routines_)
         if (s->id == handle.id) s->stopped = true;
-    if (std::none_of(routines_.begin(), routines_.end(), [](const auto& s) { return s->running; }))
-        std::erase_if(routines_, [](const auto& s) {
-            if (!s->stopped && !s->done) return false;
-            s->root.destroy();
-            return true;
-        });
+    SweepRoutines();
+}
+
+void Host::SweepRoutines() {
+    // A routine's frame cannot be freed while any routine is executing (it may be that one, or
+    // hold a reference into the list); the next sweep takes it.
+    if (std::any_of(routines_.begin(), routines_.end(), [](const auto& s) { return s->running; })) return;
+    std::erase_if(routines_, [](const auto& s) {
+        if (!s->stopped && !s->done) return false;
+        s->root.destroy();
+        return true;
+    });
 }
 
 bool Host::IsRoutineRunning(RoutineHandle handle) const {
@@ -451,7 +457,7 @@ void Host::StopRoutinesOf(const void* owner) {
             s->stopped = true;
             any = true;
         }
-    if (any) StopRoutine(RoutineHandle{~0ull});
+    if (any) SweepRoutines();
 }
 
 void Host::ResumeRoutines(RoutineWait phase) {
@@ -488,11 +494,7 @@ void Host::ResumeRoutines(RoutineWait phase) {
         }
         if (due) Resume(*routines_[i]);
     }
-    std::erase_if(routines_, [](const auto& s) {
-        if (!s->stopped && !s->done) return false;
-        s->root.destroy();
-        return true;
-    });
+    SweepRoutines();
 }
 
 }  // namespace host

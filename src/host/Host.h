@@ -182,6 +182,7 @@ private:
     void RunFixedStep();
     void ResumeRoutines(RoutineWait phase);
     void Resume(RoutineState& s);
+    void SweepRoutines();
     void ApplyDestroyQueue();
     void DestroyNodeNow(Node& node);
     void DestroyComponentNow(Component& c);
