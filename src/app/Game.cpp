@@ -16,8 +16,12 @@
 #include "engine/scene/JsonResources.h"
 #include "engine/ui/InstallUi.h"
 #include "engine/ui/UiOverlay.h"
+#include "camera/RegisterCameraComponents.h"
+#include "feedback/RegisterFeedbackComponents.h"
 #include "foundation/RegisterFoundationComponents.h"
+#include "game/RegisterGameComponents.h"
 #include "ground/RegisterGroundComponents.h"
+#include "hud/RegisterHudComponents.h"
 #include "host/AudioDevice.h"
 #include "host/ComponentRegistry.h"
 #include "host/Input.h"
@@ -27,6 +31,7 @@
 #include "host/RegisterPhysicsComponents.h"
 #include "host/RegisterRenderComponents.h"
 #include "host/RegisterUiComponents.h"
+#include "input/RegisterInputComponents.h"
 #include "vehicle/RegisterVehicleComponents.h"
 
 namespace app {
@@ -57,6 +62,11 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     Zorvan::RegisterFoundationComponents(registry);
     Zorvan::RegisterGroundComponents(registry);
     Zorvan::RegisterVehicleComponents(registry);
+    Zorvan::RegisterFeedbackComponents(registry);
+    Zorvan::RegisterGameComponents(registry);
+    Zorvan::RegisterInputComponents(registry);
+    Zorvan::RegisterCameraComponents(registry);
+    Zorvan::RegisterHudComponents(registry);
     content::RegisterContentComponents(registry);
 
     auto report = [&log](const std::string& message) { log.Error("{0}", message); };

@@ -101,6 +101,9 @@ public:
     void NextGear();
     void PrevGear();
 
+    // Couples the trailer in reach or uncouples the one in tow; a car with neither does nothing.
+    virtual void TryConnectDisconnectTrailer() {}
+
     void PlayBackfireWithProbability();
     void PlayBackfireWithProbability(float probability);
 

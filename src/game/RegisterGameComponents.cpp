@@ -1,0 +1,12 @@
+#include "game/RegisterGameComponents.h"
+
+#include "game/PlayerController.h"
+#include "host/ComponentRegistry.h"
+
+namespace Zorvan {
+
+void RegisterGameComponents(host::ComponentRegistry& registry) {
+    registry.Register<PlayerController>("PlayerController");
+}
+
+}  // namespace Zorvan
