@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "camera/RegisterCameraComponents.h"
 #include "content/DefaultClips.h"
 #include "content/PrimitiveMeshes.h"
 #include "content/RegisterContentComponents.h"
+#include "content/UiSprites.h"
 #include "engine/audio/OpenAlAudio.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/physics/BulletWorld.h"
@@ -16,12 +18,10 @@
 #include "engine/scene/JsonResources.h"
 #include "engine/ui/InstallUi.h"
 #include "engine/ui/UiOverlay.h"
-#include "camera/RegisterCameraComponents.h"
 #include "feedback/RegisterFeedbackComponents.h"
 #include "foundation/RegisterFoundationComponents.h"
 #include "game/RegisterGameComponents.h"
 #include "ground/RegisterGroundComponents.h"
-#include "hud/RegisterHudComponents.h"
 #include "host/AudioDevice.h"
 #include "host/ComponentRegistry.h"
 #include "host/Input.h"
@@ -31,6 +31,7 @@
 #include "host/RegisterPhysicsComponents.h"
 #include "host/RegisterRenderComponents.h"
 #include "host/RegisterUiComponents.h"
+#include "hud/RegisterHudComponents.h"
 #include "input/RegisterInputComponents.h"
 #include "vehicle/RegisterVehicleComponents.h"
 
@@ -80,6 +81,7 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     engine::BulletWorld::Install(host_);
     content::InstallDefaultClips(host_);
     content::InstallPrimitiveMeshes(host_);
+    content::InstallUiSprites(host_);
     // Headless: sources keep exact state without a sound card; a window swaps in OpenAL.
     host_.Install<host::AudioDevice>(std::make_unique<engine::RecordingAudio>());
     host::Input& input = host_.Install(std::make_unique<host::Input>(host_));
