@@ -1,11 +1,12 @@
 #include "feedback/RegisterFeedbackComponents.h"
 
+#include "feedback/CarLighting.h"
 #include "host/ComponentRegistry.h"
 
 namespace Zorvan {
 
 void RegisterFeedbackComponents(host::ComponentRegistry& registry) {
-    (void)registry;
+    registry.Register<CarLighting>("CarLighting");
 }
 
 }  // namespace Zorvan

@@ -12,13 +12,16 @@ public:
 
     static constexpr auto Fields() { return host::UiButton::Fields(); }
 
-    // A pointer went down on this button and is still down on it (active and interactable only).
+    // A pointer went down on this button and has not lifted yet, even if it has slid off: a thumb
+    // drifting over the glass keeps its pedal (active and interactable only).
     bool Pressed() const;
     // Shadows the toolkit's query on purpose: set by enter, cleared by exit.
     bool IsPointerInside() const { return isPointerInside_; }
 
     void PointerEnter(const host::UiPointerEventData& data) override;
     void PointerExit(const host::UiPointerEventData& data) override;
+    // A hidden button hears no more exits, so it lets go of its pointers here.
+    void OnDisable() override;
 
 private:
     bool isPointerInside_ = false;

@@ -1,11 +1,18 @@
 #include "input/RegisterInputComponents.h"
 
 #include "host/ComponentRegistry.h"
+#include "input/CustomButton.h"
+#include "input/MobileButtonsPanel.h"
+#include "input/MobileUI.h"
+#include "input/UserInput.h"
 
 namespace Zorvan {
 
 void RegisterInputComponents(host::ComponentRegistry& registry) {
-    (void)registry;
+    registry.Register<UserInput>("UserInput");
+    registry.Register<MobileUI>("MobileUI");
+    registry.Register<CustomButton>("CustomButton");
+    registry.Register<MobileButtonsPanel>("MobileButtonsPanel");
 }
 
 }  // namespace Zorvan

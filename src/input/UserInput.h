@@ -10,6 +10,11 @@
 #include "host/Reflect.h"
 #include "host/Vector2.h"
 
+namespace host {
+class Input;
+class StateHasher;
+}  // namespace host
+
 namespace Zorvan {
 
 class CarLighting;
@@ -65,13 +70,30 @@ public:
     void Update() override;
     void OnDestroy() override;
 
+    void HashState(host::StateHasher& hasher) const;
+
 private:
+    // The named-input and touch parts of Update, in the order it runs them.
+    void UpdateViewDrag(const host::Input& input);
+    void UpdateTouchDrag(const host::Input& input);
+    void CarCommands(const host::Input* input);
+    void LightCommands(const host::Input* input);
+    void Unlist();
+
     float horizontal_ = 0;
     float acceleration_ = 0;
     float brakeReverse_ = 0;
     float pitch_ = 0;
     bool handBrake_ = false;
     bool boost_ = false;
+
+    // Touch-panel clicks, kept so exactly these are removed when the input dies.
+    host::Subscription onLights_;
+    host::Subscription onLeftTurn_;
+    host::Subscription onRightTurn_;
+    host::Subscription onAlarm_;
+    host::Subscription onResetCar_;
+    host::Subscription onTrailer_;
 };
 
 }  // namespace Zorvan

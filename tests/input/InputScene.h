@@ -1,0 +1,245 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "feedback/CarLighting.h"
+#include "foundation/ICarControl.h"
+#include "host/Canvas.h"
+#include "host/Curve.h"
+#include "host/Input.h"
+#include "host/InputAxisConfig.h"
+#include "host/Screen.h"
+#include "host/UiButton.h"
+#include "host/UiEventSystem.h"
+#include "host/UiImage.h"
+#include "host/UiRect.h"
+#include "host/UiSystem.h"
+#include "input/CustomButton.h"
+#include "input/MobileUI.h"
+#include "input/UserInput.h"
+#include "vehicle/CarController.h"
+#include "vehicle/VehicleScene.h"
+
+namespace input_test {
+
+using host::KeyCode;
+using host::Vector2;
+
+// A car that counts the commands a driver sends through its virtual slots.
+class ProbeCar final : public Zorvan::CarController {
+public:
+    using Zorvan::CarController::CarController;
+    int trailerCalls = 0;
+    int resets = 0;
+    void TryConnectDisconnectTrailer() override { ++trailerCalls; }
+    void ResetVehicle() override {
+        ++resets;
+        Zorvan::CarController::ResetVehicle();
+    }
+};
+
+// Drivers sitting on a car. The route follower stands for the AI base the player leaves alone.
+template <int Kind>
+class Driver : public host::Component, public Zorvan::ICarControl {
+public:
+    using host::Component::Component;
+    float Acceleration() const override { return 0; }
+    float BrakeReverse() const override { return 0; }
+    float Horizontal() const override { return 0; }
+    float Pitch() const override { return 0; }
+    bool HandBrake() const override { return false; }
+    bool Boost() const override { return false; }
+};
+using RouteFollower = Driver<0>;
+class RaceDriver final : public RouteFollower {
+public:
+    using RouteFollower::RouteFollower;
+};
+using PursuitDriver = Driver<1>;
+
+enum class CarDriver { None, Race, Pursuit };
+
+struct CarSetup {
+    bool lighting = true;
+    CarDriver driver = CarDriver::None;
+    bool automatic = false;  // a manual box keeps the gear a command chose
+};
+
+// The on-screen panel on an 800 x 600 screen (one UI unit per pixel). Driving buttons along the
+// bottom at y = 100, click buttons along the top at y = 500, 80 x 80 each; nothing at Empty.
+struct Panel {
+    Zorvan::MobileUI* ui = nullptr;
+    std::map<const host::UiButton*, Vector2> centres;
+    Vector2 At(const host::UiButton* button) const { return centres.at(button); }
+    Vector2 At(const host::Ref<Zorvan::CustomButton>& button) const { return At(button.Get()); }
+    Vector2 At(const host::Ref<host::UiButton>& button) const { return At(button.Get()); }
+    static constexpr Vector2 Empty{400, 300};
+};
+
+// A Bullet world with a ground plane, the input and UI services, and builders for a car, the
+// touch panel and the player's input.
+class InputScene {
+public:
+    InputScene() {
+        t.host.Statics<host::Screen>().SetSize(800, 600);
+        std::vector<host::InputAxisConfig> map = {Axis("Vertical", KeyCode::UpArrow, KeyCode::DownArrow),
+                                                  Axis("Horizontal", KeyCode::RightArrow, KeyCode::LeftArrow),
+                                                  Axis("Pitch", KeyCode::PageUp, KeyCode::PageDown)};
+        for (const auto& [name, key] : Buttons())
+            map.push_back(Axis(name, key, KeyCode::None));
+        input.SetAxes(std::move(map));
+    }
+
+    vehicle_test::VehicleScene scene{true};
+    test::TestHost& t = scene.t;
+    // The input first: the UI reads pointers the frame they change only behind it.
+    host::Input& input = t.host.Install(std::make_unique<host::Input>(t.host));
+    host::UiSystem& uiSystem = t.host.Install(std::make_unique<host::UiSystem>(t.host));
+    host::UiEventSystem& events = t.host.Install(std::make_unique<host::UiEventSystem>(t.host));
+
+    // The named buttons and their keys.
+    static std::vector<std::pair<std::string, KeyCode>> Buttons() {
+        return {{"HandBrake", KeyCode::Space}, {"Boost", KeyCode::LeftShift},  {"NextGear", KeyCode::E},
+                {"PrevGear", KeyCode::Q},      {"ConnectTrailer", KeyCode::T}, {"ResetCar", KeyCode::R},
+                {"ChangeView", KeyCode::C},    {"SwitchLights", KeyCode::L},   {"LeftTurn", KeyCode::Z},
+                {"RightTurn", KeyCode::X},     {"AlarmTurn", KeyCode::H}};
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            t.Frame();
+    }
+    // A key held for exactly one frame.
+    void PressKey(KeyCode key) {
+        input.SetKey(key, true);
+        t.Frame();
+        input.SetKey(key, false);
+        t.Frame();
+    }
+    // A finger down and up at one point, one frame each: a click on what lies there.
+    void Tap(Vector2 at, int finger = 9) {
+        input.SetTouch(finger, at);
+        t.Frame();
+        input.EndTouch(finger);
+        t.Frame();
+    }
+
+    // A rear-wheel-drive car at rest on the plane (settled), optionally with lighting and a driver.
+    ProbeCar& BuildCar(const CarSetup& setup = {}) {
+        ProbeCar* car = nullptr;
+        {
+            host::Host::AwakeBatch batch(t.host);
+            host::Node& root = t.host.CreateNode("Car");
+            root.SetPosition({0, 0.5f, 0});
+            root.AddComponent<host::RigidBody>()->Mass = 1200;
+            auto* box = root.AddComponent<host::BoxCollider>();
+            box->Center = {0, 0.4f, 0};
+            box->Size = {1.8f, 0.5f, 4};
+            if (setup.driver == CarDriver::Race) root.AddComponent<RaceDriver>();
+            if (setup.driver == CarDriver::Pursuit) root.AddComponent<PursuitDriver>();
+            car = root.AddComponent<ProbeCar>();
+            if (setup.lighting) root.AddComponent<Zorvan::CarLighting>();
+            car->VehicleName = "probe";
+            car->Engine.MotorTorqueFromRpmCurve = host::Curve::Constant(0, 10, 1);
+            car->Engine.MaxMotorTorque = 150;
+            car->Gearbox.GearsRatio = {3.5f, 2.2f, 1.5f, 1.1f, 0.9f};
+            car->Gearbox.MainRatio = 3.4f;
+            car->Gearbox.ReversGearRatio = 3.3f;
+            car->Gearbox.AutomaticGearBox = setup.automatic;
+            car->Steer.SteerLimitCurve = host::Curve::Constant(0, 100, 1);
+            car->Steer.SteerChangeSpeedToVelocity = host::Curve::Constant(0, 180, 5000);
+            car->Steer.SteerChangeSpeedFromVelocity = host::Curve::Constant(0, 180, 5000);
+            t.host.CreateNode("Body", &root)
+                .AddComponent<host::MeshRenderer>()
+                ->SetSharedMesh(vehicle_test::BoxMesh({0, 0.4f, 0}, {1.8f, 0.5f, 4}));
+            const char* names[] = {"FL", "FR", "RL", "RR"};
+            for (int i = 0; i < 4; ++i) {
+                host::Node& node = t.host.CreateNode(names[i], &root);
+                node.SetLocalPosition({i % 2 == 0 ? -0.8f : 0.8f, 0, i < 2 ? 1.3f : -1.3f});
+                auto* collider = node.AddComponent<host::WheelCollider>();
+                collider->Radius = 0.35f;
+                collider->SuspensionDistance = 0.3f;
+                collider->Mass = 25;
+                host::Node& view = t.host.CreateNode(std::string(names[i]) + "View", &node);
+                auto* wheel = node.AddComponent<Zorvan::Wheel>();
+                wheel->WheelView = &view;
+                wheel->SteerPercent = i < 2 ? 1 : 0;
+                wheel->DriveWheel = i >= 2;
+                wheel->HandBrakeWheel = i >= 2;
+                wheel->MaxBrakeTorque = 1000;
+                car->Wheels.emplace_back(wheel);
+            }
+        }
+        Frames(50);  // the suspension comes to rest
+        return *car;
+    }
+
+    // The touch panel with its driving and click buttons (no restart, repair or next-car button).
+    Panel BuildPanel() {
+        Panel p;
+        host::Host::AwakeBatch batch(t.host);
+        host::Node& root = Canvas("MobileUI");
+        p.ui = root.AddComponent<Zorvan::MobileUI>();
+        Zorvan::MobileUI& ui = *p.ui;
+        ui.LeftButton = Button<Zorvan::CustomButton>(p, root, "Left", {100, 100});
+        ui.RightButton = Button<Zorvan::CustomButton>(p, root, "Right", {200, 100});
+        ui.HandBrakeButton = Button<Zorvan::CustomButton>(p, root, "HandBrake", {300, 100});
+        ui.BoostButton = Button<Zorvan::CustomButton>(p, root, "Boost", {500, 100});
+        ui.BrakeButton = Button<Zorvan::CustomButton>(p, root, "Brake", {600, 100});
+        ui.AccelerometrButton = Button<Zorvan::CustomButton>(p, root, "Throttle", {700, 100});
+        ui.LightsButton = Button<host::UiButton>(p, root, "Lights", {100, 500});
+        ui.LeftTurnButton = Button<host::UiButton>(p, root, "LeftTurn", {200, 500});
+        ui.RightTurnButton = Button<host::UiButton>(p, root, "RightTurn", {300, 500});
+        ui.AlarmButton = Button<host::UiButton>(p, root, "Alarm", {400, 500});
+        ui.TrailerButton = Button<host::UiButton>(p, root, "Trailer", {500, 500});
+        ui.ResetCarButton = Button<host::UiButton>(p, root, "ResetCar", {600, 500});
+        ui.ChangeViewButton = Button<host::UiButton>(p, root, "ChangeView", {700, 500});
+        return p;
+    }
+
+    // A player object with the input, bound at once as the game controller binds it.
+    Zorvan::UserInput& BuildPlayer(Zorvan::VehicleController* vehicle) {
+        host::Node& node = t.host.CreateNode("Player");
+        auto* player = node.AddComponent<Zorvan::UserInput>();
+        if (vehicle) player->Initialize(vehicle);
+        return *player;
+    }
+
+    // An 800 x 600 canvas root.
+    host::Node& Canvas(const std::string& name) {
+        host::Node& root = t.host.CreateNode(name);
+        root.AddComponent<host::UiRect>();
+        root.AddComponent<host::Canvas>()->ReferenceResolution = {800, 600};
+        return root;
+    }
+    // An 80 x 80 button centred at a screen point, recorded in the panel's centres.
+    template <class B>
+    B* Button(Panel& p, host::Node& parent, const std::string& name, Vector2 centre) {
+        host::Node& n = t.host.CreateNode(name, &parent);
+        auto* rect = n.AddComponent<host::UiRect>();
+        rect->SizeDelta = {80, 80};
+        rect->SetAnchoredPosition(centre - Vector2{400, 300});
+        n.AddComponent<host::UiImage>();
+        B* button = n.AddComponent<B>();
+        button->FadeDuration = 0;
+        p.centres[button] = centre;
+        return button;
+    }
+
+private:
+    static host::InputAxisConfig Axis(const std::string& name, KeyCode positive, KeyCode negative) {
+        host::InputAxisConfig c;
+        c.Name = name;
+        c.Positive = positive;
+        c.Negative = negative;
+        c.Gravity = c.Sensitivity = 1000;
+        return c;
+    }
+};
+
+}  // namespace input_test
