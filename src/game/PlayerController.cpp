@@ -11,7 +11,8 @@ bool PlayerController::Initialize(VehicleController* vehicle) {
         return false;
     }
     for (const host::Ref<InitializePlayer>& component : InitializeObjects) {
-        if (component) component->Initialize(vehicle);
+        // Listing the player object itself would bind it again forever.
+        if (component && component.Get() != this) component->Initialize(vehicle);
     }
     return true;
 }

@@ -1,11 +1,13 @@
 #include "game/RegisterGameComponents.h"
 
+#include "game/GameController.h"
 #include "game/PlayerController.h"
 #include "host/ComponentRegistry.h"
 
 namespace Zorvan {
 
 void RegisterGameComponents(host::ComponentRegistry& registry) {
+    registry.Register<GameController>("GameController");
     registry.Register<PlayerController>("PlayerController");
 }
 
