@@ -1,11 +1,14 @@
 #include "hud/RegisterHudComponents.h"
 
 #include "host/ComponentRegistry.h"
+#include "hud/CarStateUI.h"
+#include "hud/DashboardInsideCar.h"
 
 namespace Zorvan {
 
 void RegisterHudComponents(host::ComponentRegistry& registry) {
-    (void)registry;
+    registry.Register<CarStateUI>("CarStateUI");
+    registry.Register<DashboardInsideCar>("DashboardInsideCar");
 }
 
 }  // namespace Zorvan
