@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/BakeTerrain.h"
 #include "app/Commands.h"
 
 namespace app {
@@ -59,6 +60,11 @@ int RunCommandLine(int argc, char** argv) {
     auto* cartestCmd = cli.add_subcommand("cartest", "Measure a car on the proving ground (headless)");
     cartestCmd->add_option("car", cartestCar, "Car template")->required();
 
+    std::string bakeScene;
+    auto* bakeCmd =
+        cli.add_subcommand("bake-terrain", "Bake the terrain ground entities of a scene into its file");
+    bakeCmd->add_option("scene", bakeScene, "Scene name or scene file")->required();
+
     auto* listCmd = cli.add_subcommand("list", "List things the game knows");
     std::string what;
     listCmd->add_option("what", what, "What to list")->required()->check(CLI::IsMember({"scenes"}));
@@ -83,6 +89,7 @@ int RunCommandLine(int argc, char** argv) {
         return CheckFiles(game, paths);
     }
     if (*cartestCmd) return CarTest(game, cartestCar);
+    if (*bakeCmd) return BakeTerrain(game, bakeScene);
     if (*listCmd) return ListScenes(game);
     return PlayDefault(game);
 }
