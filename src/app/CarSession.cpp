@@ -3,9 +3,12 @@
 #include <cstdio>
 
 #include "app/ScriptedDriver.h"
+#include "game/GameController.h"
+#include "host/Node.h"
 #include "host/Resources.h"
 #include "host/Scene.h"
 #include "host/Time.h"
+#include "input/MobileUI.h"
 #include "vehicle/CarController.h"
 
 namespace app {
@@ -13,6 +16,20 @@ namespace app {
 std::string ResolveScene(Game& game, const std::string& requested, const char* command);
 
 namespace {
+
+// The rig drives one car on an empty track: the scene's own game flow, touch panel and parked
+// vehicles are switched off before anything starts.
+void ClearTrack(host::Host& h) {
+    std::vector<host::Node*> off;
+    for (auto* c : h.FindComponents<Zorvan::GameController>())
+        off.push_back(&c->GetNode());
+    for (auto* c : h.FindComponents<Zorvan::MobileUI>())
+        off.push_back(&c->GetNode());
+    for (auto* c : h.FindComponents<Zorvan::VehicleController>())
+        off.push_back(&c->GetNode());
+    for (host::Node* node : off)
+        node->SetActive(false);
+}
 
 CarSession::Pose StartPose(host::Host& h) {
     host::Node* start = h.FindWithTag("Respawn");
@@ -33,6 +50,7 @@ CarSession::CarSession(const GameOptions& options, const std::string& scene, con
     const std::string name = ResolveScene(game_, scene, command);
     if (name.empty() || !h.LoadSceneNow(name)) return;
     game_.UseNullRenderer();
+    ClearTrack(h);
     const Pose at = pose ? *pose : StartPose(h);
     host::Node* node = host::Instantiate(h, car, at.position, at.rotation);
     if (!node) {

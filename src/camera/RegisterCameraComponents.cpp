@@ -1,11 +1,14 @@
 #include "camera/RegisterCameraComponents.h"
 
+#include "camera/CameraController.h"
+#include "camera/LookAtTransform.h"
 #include "host/ComponentRegistry.h"
 
 namespace Zorvan {
 
 void RegisterCameraComponents(host::ComponentRegistry& registry) {
-    (void)registry;
+    registry.Register<CameraController>("CameraController");
+    registry.Register<LookAtTransform>("LookAtTransform");
 }
 
 }  // namespace Zorvan
