@@ -32,15 +32,16 @@ void CarController::BrakeStep() {
         for (const host::Ref<Wheel>& wheel : Wheels)
             if (wheel) wheel->SetBrakeTorque(wheel->DriveWheel ? 0.0f : CurrentBrake);
     } else if (Steer.ABS > 0 && CurrentBrake > 0) {
-        // A released wheel re-applies its brake gradually, so a locking wheel pulses.
+        // A locking wheel is released at once and picks up again just under the torque that locked
+        // it, easing back towards it: the brake pulses around the tyre's grip peak.
         const float threshold = 2.8f - 1.2f * Steer.ABS;
         for (const host::Ref<Wheel>& wheel : Wheels) {
             if (!wheel) continue;
             if (wheel->ForwardSlipNormalized() > threshold) {
-                wheel->SetBrakeTorque(0);
+                wheel->ReleaseBrake();
                 ABSIsActive = true;
             } else {
-                wheel->SetBrakeTorque(CurrentBrake);
+                wheel->ReapplyBrake(CurrentBrake);
             }
         }
     } else {

@@ -41,10 +41,39 @@ void Wheel::SetSteerAngle(float steerAngle) {
 
 void Wheel::SetBrakeTorque(float brakeTorque) {
     currentBrakeTorque_ = MaxBrakeTorque * brakeTorque;
+    ForgetAbs();
 }
 
 void Wheel::SetHandBrake(bool handBrake) {
     currentBrakeTorque_ = handBrake && HandBrakeWheel ? MaxBrakeTorque : 0;
+    ForgetAbs();
+}
+
+void Wheel::ReleaseBrake() {
+    const host::WheelCollider* collider = WheelCollider();
+    // Only the first step of a release still sees the torque that locked the wheel.
+    if (collider && collider->BrakeTorque() > 0) absLockTorque_ = collider->BrakeTorque();
+    absReleased_ = true;
+    currentBrakeTorque_ = 0;
+    brakePickUpTorque_ = 0;
+}
+
+void Wheel::ReapplyBrake(float brakeTorque) {
+    currentBrakeTorque_ = MaxBrakeTorque * brakeTorque;
+    if (absLockTorque_ <= 0) return;
+    // Easing in from nothing after every release leaves the wheel far under its grip for most of
+    // a stop, worse than a locked wheel; the torque that locked it says where the grip ends.
+    if (absReleased_) brakePickUpTorque_ = AbsReapplyShare * absLockTorque_;
+    absReleased_ = false;
+    currentBrakeTorque_ = host::Mathf::Min(currentBrakeTorque_, absLockTorque_);
+    absLockTorque_ *= 1 + AbsProbeSpeed * GetTime().FixedDeltaTime();
+    if (absLockTorque_ > MaxBrakeTorque) absLockTorque_ = 0;  // grown past anything the brake can give
+}
+
+void Wheel::ForgetAbs() {
+    absLockTorque_ = 0;
+    absReleased_ = false;
+    brakePickUpTorque_ = 0;
 }
 
 // ---- Derived state ----
@@ -201,8 +230,10 @@ void Wheel::FixedUpdate() {
     collider->SidewaysFriction.Stiffness =
         groundStiffness_ * host::Mathf::Lerp(0.3f, 1, host::Mathf::InverseLerp(2, 1, forwardSlipNormalized_));
 
-    // A rising brake eases in; releasing is immediate.
-    const float applied = collider->BrakeTorque();
+    // A rising brake eases in, from the anti-lock pick-up when there is one; releasing is immediate.
+    float applied = collider->BrakeTorque();
+    if (brakePickUpTorque_ > applied) applied = host::Mathf::Min(brakePickUpTorque_, currentBrakeTorque_);
+    brakePickUpTorque_ = 0;
     if (currentBrakeTorque_ > applied)
         collider->SetBrakeTorque(host::Mathf::Lerp(applied, currentBrakeTorque_, brakeSpeed_ * dt));
     else
@@ -294,6 +325,7 @@ void Wheel::DoDeath() {
 }
 
 void Wheel::OnResetVehicle() {
+    ForgetAbs();
     currentForwardSlip_ = 0;
     currentSidewaysSlip_ = 0;
     slipNormalized_ = 0;
@@ -301,11 +333,12 @@ void Wheel::OnResetVehicle() {
 }
 
 void Wheel::HashState(host::StateHasher& hasher) const {
-    for (float v :
-         {currentForwardSlip_, currentSidewaysSlip_, slipNormalized_, forwardSlipNormalized_,
-          sidewaysSlipNormalized_, suspensionPos_, prevSuspensionPos_, suspensionPosDiff_, wheelTemperature_,
-          hitPoint_.x, hitPoint_.y, hitPoint_.z, currentRotateAngle_, groundStiffness_, currentBrakeTorque_})
+    for (float v : {currentForwardSlip_, currentSidewaysSlip_, slipNormalized_, forwardSlipNormalized_,
+                    sidewaysSlipNormalized_, suspensionPos_, prevSuspensionPos_, suspensionPosDiff_,
+                    wheelTemperature_, hitPoint_.x, hitPoint_.y, hitPoint_.z, currentRotateAngle_,
+                    groundStiffness_, currentBrakeTorque_, absLockTorque_, brakePickUpTorque_})
         hasher.Add(v);
+    hasher.Add(absReleased_);
 }
 
 }  // namespace Zorvan

@@ -28,6 +28,8 @@ class VehicleController;
 class Wheel : public MoveableDO {
 public:
     static constexpr float TemperatureChangeSpeed = 0.1f;  // temperature units per second
+    static constexpr float AbsReapplyShare = 0.8f;  // of the locking torque a released brake picks up from
+    static constexpr float AbsProbeSpeed = 0.5f;    // share per second the remembered locking torque grows
 
     float SteerPercent = 0;  // share of the car's steer angle; negative steers the other way
     bool DriveWheel = false;
@@ -63,6 +65,13 @@ public:
     void SetBrakeTorque(float brakeTorque);
     // Full brake on handbrake wheels; any other wheel is released.
     void SetHandBrake(bool handBrake);
+    // The anti-lock release: at once, like SetBrakeTorque(0), and the wheel remembers the torque
+    // that was locking it.
+    void ReleaseBrake();
+    // The pedal (0..1) on a wheel under anti-lock control. After a release the brake picks up at
+    // once from most of the torque that locked the wheel and eases back towards it; that limit
+    // creeps up, so the brake keeps probing for grip. Before any release it is SetBrakeTorque.
+    void ReapplyBrake(float brakeTorque);
 
     // ---- Derived state ----
     float RPM() const;        // the collider's wheel speed, signed
@@ -104,7 +113,8 @@ public:
     const host::WheelHit& Hit() const { return hit_; }
     float CurrentRotateAngle() const { return currentRotateAngle_; }  // deg
     float GroundStiffness() const { return groundStiffness_; }
-    float BrakeSpeed() const { return brakeSpeed_; }  // share of the gap closed per second
+    float BrakeSpeed() const { return brakeSpeed_; }        // share of the gap closed per second
+    float AbsLockTorque() const { return absLockTorque_; }  // N·m; 0 outside anti-lock control
     float CurrentBrakeTorque() const { return currentBrakeTorque_; }
 
     // ---- Handlers ----
@@ -141,6 +151,9 @@ protected:
     float groundStiffness_ = 0;
     float brakeSpeed_ = 2;
     float currentBrakeTorque_ = 0;
+    float absLockTorque_ = 0;      // N·m that locked the wheel under anti-lock control; 0 = none
+    bool absReleased_ = false;     // released since the last reapply
+    float brakePickUpTorque_ = 0;  // N·m the next easing starts from, when above the applied torque
     const GroundConfig* currentGroundConfig_ = nullptr;
     host::Ref<host::Component> currentGroundConfigOwner_;
     bool currentGroundConfigOwned_ = false;
@@ -149,6 +162,7 @@ private:
     // Travel from the collider pose, relative to this node: 0 at full droop, 1 at full compression.
     float TravelOf(const host::Vector3& localPosition) const;
     void OnResetVehicle();
+    void ForgetAbs();
 
     host::Subscription resetSubscription_;
 };

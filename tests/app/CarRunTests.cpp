@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/CarSession.h"
 #include "app/CommandLine.h"
+#include "app/ScriptedDriver.h"
+#include "host/Quaternion.h"
+#include "host/WheelCollider.h"
+#include "vehicle/CarController.h"
+#include "vehicle/Wheel.h"
 
 namespace {
 
@@ -156,5 +165,185 @@ TEST(CarRunScene, CarTestPrintsEveryFigureWithItsUnit) {
 
     EXPECT_EQ(Zorvan({"cartest", "lorry"}).code, 2);
 }
+
+// ---- The shipped cars on the proving ground, real physics ----
+
+constexpr float kKmh = 1 / 3.6f;
+
+// Open asphalt past the wall, heading +z.
+app::CarSession::Pose Straight() {
+    return {{0, 0.3f, 300}, host::Quaternion::Identity()};
+}
+
+// The 10 % slope's middle, facing uphill and pitched with it.
+app::CarSession::Pose OnTheSlope() {
+    return {{70, 2.3f, 0}, host::Quaternion::Euler(-std::atan(0.1f) * 180 / 3.14159265f, 0, 0)};
+}
+
+class ShippedCarScene : public ::testing::TestWithParam<const char*> {
+protected:
+    // A session on the proving ground with the car at `pose`, settled on its springs for a second.
+    [[nodiscard]] bool Start(std::optional<app::CarSession::Pose> pose) {
+        app::GameOptions options;
+        options.assets = fs::path(ZORVAN_SOURCE_DIR) / "assets";
+        session_.emplace(options, "proving_ground", GetParam(), "test", pose);
+        if (!session_->Ok()) return false;
+        Seconds(1);
+        return true;
+    }
+    Zorvan::CarController& Car() { return session_->Car(); }
+    app::DriveInputs& Inputs() { return session_->Driver().Inputs; }
+    float Dt() { return session_->StepTime(); }
+    void Seconds(float seconds) {
+        for (long i = std::lround(seconds / Dt()); i > 0; --i)
+            session_->Step();
+    }
+    // Steps while `more` holds, for at most `limit` seconds.
+    template <class More>
+    void While(float limit, More more) {
+        for (float t = 0; t < limit && more(); t += Dt())
+            session_->Step();
+    }
+    float Speed() { return Car().CurrentSpeed; }
+    host::Vector3 Position() { return Car().GetNode().Position(); }
+
+private:
+    std::optional<app::CarSession> session_;
+};
+
+TEST_P(ShippedCarScene, FullThrottleShiftsUpThroughEveryGearWithoutHunting) {
+    ASSERT_TRUE(Start(Straight()));
+    std::vector<int> gears;
+    std::vector<float> speeds;
+    host::Subscription sub = Car().OnChangeGearAction.Subscribe([&](int g) {
+        gears.push_back(g);
+        speeds.push_back(Speed());
+    });
+    const int top = static_cast<int>(Car().AllGearsRatio.size()) - 2;
+    Inputs().acceleration = 1;
+    While(60, [&] { return gears.empty() || gears.back() < top; });
+    Seconds(5);  // and it stays in top gear
+
+    std::vector<int> expected;
+    for (int g = 1; g <= top; ++g)
+        expected.push_back(g);
+    EXPECT_EQ(gears, expected) << "every gear once, in order";
+    EXPECT_TRUE(std::is_sorted(speeds.begin(), speeds.end())) << ::testing::PrintToString(speeds);
+    EXPECT_GT(Speed(), speeds.back());
+}
+
+// Stops from 100 km/h; the distance and the longest time any wheel stayed locked while moving.
+struct Stop {
+    float metres = 0;
+    float longestLock = 0;  // s
+};
+
+TEST_P(ShippedCarScene, AbsStopsShorterThanLockedWheelsAndNeverLocksForLong) {
+    Stop stops[2];
+    for (bool abs : {true, false}) {
+        ASSERT_TRUE(Start(Straight()));
+        if (!abs) Car().Steer.ABS = 0;
+        Inputs().acceleration = 1;
+        While(30, [&] { return Speed() < 100 * kKmh; });
+        ASSERT_GE(Speed(), 100 * kKmh);
+        Inputs() = {};
+        Inputs().brakeReverse = 1;
+        const host::Vector3 from = Position();
+        Stop& stop = stops[abs ? 0 : 1];
+        std::vector<float> locked(Car().Wheels.size(), 0);
+        While(20, [&] {
+            for (std::size_t w = 0; w < locked.size(); ++w) {
+                const Zorvan::Wheel& wheel = *Car().Wheels[w];
+                const bool lock = Speed() > 2 && wheel.IsGrounded() && wheel.GetHit().forwardSlip > 0.9f;
+                locked[w] = lock ? locked[w] + Dt() : 0;
+                stop.longestLock = std::max(stop.longestLock, locked[w]);
+            }
+            return Speed() > 0.2f;
+        });
+        stop.metres = host::Distance(from, Position());
+    }
+    EXPECT_LT(stops[0].metres, stops[1].metres);
+    EXPECT_GT(stops[0].metres, 30);
+    EXPECT_LT(stops[0].metres, 43) << "a sedan or hatch on good tyres";
+    EXPECT_LE(stops[0].longestLock, 0.1f);
+    EXPECT_GT(stops[1].longestLock, 1) << "without ABS the full pedal locks the wheels";
+}
+
+TEST_P(ShippedCarScene, HandbrakeHoldsOnTheSlopeAndTheCarRollsWithout) {
+    ASSERT_TRUE(Start(OnTheSlope()));
+    Inputs().handBrake = true;
+    Seconds(2);
+    const host::Vector3 parked = Position();
+    Seconds(20);
+    EXPECT_LT(host::Distance(parked, Position()), 0.01f);
+
+    Inputs().handBrake = false;
+    Seconds(3);
+    EXPECT_GT(host::Distance(parked, Position()), 1) << "released, it rolls back down";
+}
+
+// A manual box held in neutral: the engine climbs to the cut-off, is cut back and climbs again.
+TEST_P(ShippedCarScene, RevLimiterBouncesInNeutral) {
+    ASSERT_TRUE(Start(Straight()));
+    Car().Gearbox.AutomaticGearBox = false;
+    Inputs().acceleration = 1;
+    int cuts = 0;
+    float low = 1e9f, high = 0;
+    bool wasCutting = false;
+    While(4, [&] {
+        if (Car().InCutOff && !wasCutting) ++cuts;
+        wasCutting = Car().InCutOff;
+        if (cuts > 0) {
+            low = std::min(low, Car().EngineRPM);
+            high = std::max(high, Car().EngineRPM);
+        }
+        return true;
+    });
+    EXPECT_EQ(Car().CurrentGear(), 0);
+    EXPECT_GE(cuts, 4);
+    EXPECT_GE(low, Car().Engine.TargetCutOffRPM - 1);
+    EXPECT_LT(high, Car().Engine.CutOffRPM + 300);
+    EXPECT_LT(Speed(), 0.1f) << "nothing reaches the wheels";
+}
+
+// At 60 km/h, full right lock for a second with and without the handbrake.
+TEST_P(ShippedCarScene, HandbrakeTurnYawsTheCarRound) {
+    float turned[2] = {};
+    float drift[2] = {};
+    for (bool handBrake : {true, false}) {
+        ASSERT_TRUE(Start(Straight()));
+        Inputs().acceleration = 1;
+        While(30, [&] { return Speed() < 60 * kKmh; });
+        Inputs() = {};
+        Inputs().horizontal = 1;
+        Inputs().handBrake = handBrake;
+        const int k = handBrake ? 1 : 0;
+        const float heading = Car().GetNode().EulerAngles().y;
+        While(1, [&] {
+            drift[k] = std::max(drift[k], std::abs(Car().VelocityAngle));
+            return true;
+        });
+        turned[k] = std::fmod(Car().GetNode().EulerAngles().y - heading + 360, 360.0f);
+    }
+    EXPECT_GT(turned[1], 45) << "degrees of heading in a second";
+    EXPECT_GT(turned[1], turned[0] + 15);
+    EXPECT_GT(drift[1], 20) << "the tail slides out";
+    EXPECT_GT(drift[1], drift[0] + 10);
+}
+
+// Parked across the grass patch's edge: the left wheels on grass, the right ones on asphalt.
+TEST_P(ShippedCarScene, WheelsOnGrassTakeTheGrassStiffness) {
+    ASSERT_TRUE(Start(app::CarSession::Pose{{-50, 0.3f, 0}, host::Quaternion::Identity()}));
+    for (const host::Ref<Zorvan::Wheel>& wheel : Car().Wheels) {
+        const bool left = wheel->GetNode().LocalPosition().x < 0;
+        ASSERT_NE(wheel->CurrentGroundConfig(), nullptr);
+        EXPECT_EQ(wheel->CurrentGroundConfig()->Caption, left ? "grass" : "asphalt");
+        EXPECT_FLOAT_EQ(wheel->GroundStiffness(), left ? 0.6f : 1.0f);
+        EXPECT_FLOAT_EQ(wheel->WheelCollider()->ForwardFriction.Stiffness, left ? 0.6f : 1.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cars, ShippedCarScene, ::testing::Values("sedan", "hatch"),
+                         [](const auto& param) { return std::string(param.param); });
 
 }  // namespace

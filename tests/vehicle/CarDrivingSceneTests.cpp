@@ -86,6 +86,98 @@ TEST(CarControllerScene, BrakeAtRestReversesAndTheAcceleratorComesBack) {
     EXPECT_GT(car.CurrentSpeed, 2);
 }
 
+// Forward tyre curves the ABS has to work with.
+struct TyreCase {
+    const char* name;
+    host::WheelFrictionCurve forward;
+};
+
+class AbsTyreScene : public ::testing::TestWithParam<TyreCase> {};
+
+// From 100 km/h, brakes strong enough to lock every wheel: with ABS no wheel stays locked and the
+// car stops shorter than on locked wheels.
+TEST_P(AbsTyreScene, StopsShorterThanLockedWheels) {
+    float metres[2] = {};
+    float longestLock[2] = {};
+    for (int abs = 0; abs < 2; ++abs) {
+        CarScene s(true);
+        TestCar c = s.BuildCar({.scripted = false, .configure = [&](CarController& car) {
+                                    car.Steer.ABS = static_cast<float>(abs);
+                                    for (const host::Ref<Zorvan::Wheel>& w : car.Wheels)
+                                        w->MaxBrakeTorque = 3000;
+                                }});
+        for (host::WheelCollider* collider : c.colliders)
+            collider->ForwardFriction = GetParam().forward;
+        CarController& car = *c.car;
+        s.scene.Steps(Settle);
+        c.rb->SetVelocity({0, 0, 100 / 3.6f});
+        car.SetCurrentGear(4);  // braking in neutral would select reverse
+        s.scene.Steps(10);      // the wheels spin up
+        c.control->brakeReverse = 1;
+        const host::Vector3 from = c.root->Position();
+        float locked[4] = {};
+        for (int i = 0; i < 1000 && car.CurrentSpeed > 0.2f; ++i) {
+            s.scene.Steps(1);
+            for (int w = 0; w < 4; ++w) {
+                const bool lock = car.CurrentSpeed > 2 && c.wheels[w]->GetHit().forwardSlip > 0.9f;
+                locked[w] = lock ? locked[w] + s.scene.Dt() : 0;
+                longestLock[abs] = std::max(longestLock[abs], locked[w]);
+            }
+        }
+        EXPECT_LT(car.CurrentSpeed, 0.2f);
+        metres[abs] = host::Distance(from, c.root->Position());
+    }
+    EXPECT_LT(metres[1], metres[0]);
+    EXPECT_LE(longestLock[1], 0.1f);
+    EXPECT_GT(longestLock[0], 1);
+}
+
+// Locked, the collider's default curve keeps half its grip, a road tyre three quarters; a soft tyre
+// peaks late and keeps most of it.
+INSTANTIATE_TEST_SUITE_P(Tyres, AbsTyreScene,
+                         ::testing::Values(TyreCase{"ColliderDefault", {0.4f, 1, 0.8f, 0.5f, 1}},
+                                           TyreCase{"RoadTyre", {0.12f, 1.15f, 0.5f, 0.85f, 1}},
+                                           TyreCase{"SoftPeak", {0.2f, 1, 1, 0.8f, 1}}),
+                         CaseName());
+
+// A real slide at 15 degrees: in a forward gear the front wheels turn towards the direction of
+// travel by the drift share; in neutral only the small follow-up correction remains.
+TEST(CarControllerScene, CounterSteerTurnsTheFrontWheelsIntoARealSlide) {
+    struct Case {
+        float drift;  // deg, positive sliding to the right
+        int gear;
+    };
+    for (const Case& k : {Case{15, 2}, Case{-15, 2}, Case{15, 0}}) {
+        CarScene s(true);
+        TestCar c = s.BuildCar({.scripted = false, .configure = [](CarController& car) {
+                                    car.Gearbox.AutomaticGearBox = false;
+                                }});
+        CarController& car = *c.car;
+        s.scene.Steps(Settle);
+        car.SetCurrentGear(k.gear);
+        const float rad = k.drift * 3.14159265f / 180;
+        c.rb->SetVelocity(host::Vector3{std::sin(rad), 0, std::cos(rad)} * 12);
+        s.scene.Steps(2);
+        ASSERT_NEAR(car.VelocityAngle, k.drift, 3) << k.drift;
+
+        // The wheel's heading against the body's, seen from above: positive turned right.
+        host::Vector3 p;
+        host::Quaternion q;
+        c.colliders[0]->GetWorldPose(p, q);
+        const host::Vector3 heading = q * host::Vector3::Forward();
+        const host::Vector3 body = c.root->Forward();
+        const float turned =
+            std::atan2(heading.x * body.z - heading.z * body.x, heading.x * body.x + heading.z * body.z) *
+            180 / 3.14159265f;
+        if (k.gear > 0) {
+            EXPECT_GT(turned * k.drift, 0) << "towards the travel direction " << k.drift;
+            EXPECT_GT(std::abs(turned), 0.8f * std::abs(car.VelocityAngle) - 0.5f) << k.drift;
+        } else {
+            EXPECT_LT(std::abs(turned), 0.5f * std::abs(car.VelocityAngle)) << "neutral: no counter-steer";
+        }
+    }
+}
+
 // The same pedals give the same run, bit for bit.
 TEST(CarControllerScene, ScriptedDriveIsDeterministic) {
     auto run = [] {

@@ -46,9 +46,14 @@ TEST_P(BrakeStepTest, DistributesTheBrake) {
     car.ABSIsActive = !p.absActive;  // every step starts afresh
     c.wheels[2]->SetForwardSlipNormalized(p.rearSlip);
     c.wheels[3]->SetForwardSlipNormalized(p.rearSlip);
-    car.BrakeStep();
     for (int i = 0; i < 4; ++i)
+        c.colliders[i]->SetBrakeTorque(700);  // what each wheel had on
+    car.BrakeStep();
+    for (int i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(c.wheels[i]->CurrentBrakeTorque(), p.torque[i]) << i;
+        // An ABS release remembers the torque that locked the wheel (only the rear ones slip).
+        EXPECT_EQ(c.wheels[i]->AbsLockTorque(), p.absActive && i >= 2 ? 700 : 0) << i;
+    }
     EXPECT_EQ(car.ABSIsActive, p.absActive);
 
     // Both pedals never take the drive torque away.

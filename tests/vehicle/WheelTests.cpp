@@ -209,6 +209,55 @@ TEST_F(WheelTest, BrakeEasesInAndReleasesAtOnce) {
     EXPECT_EQ(C().BrakeTorque(), 500) << "a lighter brake is applied at once";
 }
 
+// The anti-lock brake: released at once, then picked up just under the torque that locked the
+// wheel, easing back towards that torque while it creeps up.
+TEST_F(WheelTest, AntiLockReleaseRemembersTheLockingTorque) {
+    enum class Do { Release, Reapply, Pedal };
+    struct Row {
+        Do what;
+        float pedal;
+        float applied;  // N·m at the collider after the step
+        float lock;     // N·m remembered
+    };
+    C().SetBrakeTorque(600);  // the torque that is locking the wheel
+    const Row rows[] = {
+        {Do::Release, 0, 0, 600},
+        {Do::Release, 0, 0, 600},       // still locked: the first release's torque is kept
+        {Do::Reapply, 1, 484.8f, 606},  // from 80 % towards the lock torque; it grows 1 % a step
+        {Do::Reapply, 1, 489.648f, 612.06f},
+        {Do::Reapply, 0.3f, 300, 618.18f},  // a lighter pedal at once
+        {Do::Pedal, 1, 328, 0},             // plain braking forgets
+        {Do::Reapply, 1, 354.88f, 0},       // nothing released since: the full pedal, eased
+    };
+    for (const Row& r : rows) {
+        if (r.what == Do::Release)
+            W().ReleaseBrake();
+        else if (r.what == Do::Reapply)
+            W().ReapplyBrake(r.pedal);
+        else
+            W().SetBrakeTorque(r.pedal);
+        s.Steps(1);
+        EXPECT_NEAR(C().BrakeTorque(), r.applied, 1e-2f) << &r - rows;
+        EXPECT_NEAR(W().AbsLockTorque(), r.lock, 1e-2f) << &r - rows;
+    }
+
+    // Probing past what the brake can give ends the limit; so does a reset.
+    C().SetBrakeTorque(995);
+    W().ReleaseBrake();
+    s.Steps(1);
+    W().ReapplyBrake(1);
+    EXPECT_EQ(W().AbsLockTorque(), 0);
+    s.Steps(1);
+    EXPECT_NEAR(C().BrakeTorque(), 796 + 0.04f * (995 - 796), 1e-2f);
+    W().ReapplyBrake(1);
+    s.Steps(1);
+    EXPECT_NEAR(C().BrakeTorque(), 803.96f + 0.04f * (1000 - 803.96f), 1e-2f) << "the full pedal again";
+    W().ReleaseBrake();
+    ASSERT_GT(W().AbsLockTorque(), 0);
+    car.vehicle->ResetVehicle();
+    EXPECT_EQ(W().AbsLockTorque(), 0);
+}
+
 TEST_F(WheelTest, SurfaceChangesAndUnsetConfigsKeepTheGrip) {
     host::Node& ice = s.t.host.CreateNode("Ice");
     auto* iceCollider = ice.AddComponent<host::BoxCollider>();
