@@ -27,10 +27,10 @@ using host::Mathf::Clamp01;
 
 constexpr float MovingSpeedSq = 0.1f;  // (m/s)² of flat speed below which the car counts as standing
 
-// Cars cannot couple a trailer yet. These two are where the camera meets the coupling: the event
-// that eases the camera out to the combined size, and the towed trailer's share of that size.
-host::Event<>* ConnectTrailerEvent(CarController&) {
-    return nullptr;
+// Where the camera meets the coupling: the event that eases the camera out to the combined size,
+// and the towed trailer's share of that size (none until trailers can be towed).
+host::Event<>* ConnectTrailerEvent(CarController& car) {
+    return &car.OnConnectTrailer;
 }
 float ConnectedTrailerSize(const CarController&) {
     return 0;

@@ -21,6 +21,7 @@ class StateHasher;
 
 namespace Zorvan {
 
+class TrailerController;
 class Wheel;
 
 // A car's drivetrain: reads its driver through ICarControl, runs the engine-speed model (rev
@@ -48,6 +49,12 @@ public:
                             ZORVAN_FIELD(CarController, EngineDamageableObject),
                             ZORVAN_FIELD(CarController, Steer), ZORVAN_FIELD(CarController, Gearbox)));
     }
+
+    // Trailer coupling state; trailers themselves arrive with the towing work.
+    host::Event<> OnConnectTrailer;  // after coupling and after uncoupling
+    bool CanConnectTrailer = false;  // a trailer's connector is in reach
+    host::Ref<TrailerController> ConnectedTrailer;
+    host::Ref<TrailerController> NearestTrailer;
 
     host::Event<> BackFireAction;         // an exhaust backfire
     host::Event<int> OnChangeGearAction;  // the new gear

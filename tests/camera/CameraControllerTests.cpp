@@ -311,7 +311,7 @@ TEST(CameraController, SoftMoveEasesToThePoseForTheNewSize) {
     ASSERT_TRUE(host::Approximately(w.rig.view->LocalPosition(), {0, 2, -6}));
 
     w.c.car->Size = 22.5f;  // halfway to the large pose
-    cam.SoftMoveCamera();
+    w.c.car->OnConnectTrailer.SafeInvoke();  // what coupling raises
     EXPECT_TRUE(cam.SoftMoveRoutine);
     EXPECT_NEAR(w.rig.view->LocalPosition().z, -6 - 7 * 0.1f, 1e-5f)
         << "a tenth of the way in one 0.02 s step";
