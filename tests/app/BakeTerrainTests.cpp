@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Game.h"
+#include "app/RunZorvan.h"
 #include "ground/GroundDetection.h"
 #include "ground/TerrainGroundEntity.h"
 #include "host/Node.h"
@@ -17,21 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
+using app_test::Result;
 
 Result Zorvan(const std::string& assets, std::vector<std::string> args) {
-    args.insert(args.begin(), {"zorvan", "--assets", assets});
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int code = app::RunCommandLine(static_cast<int>(argv.size()), argv.data());
-    return {code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+    args.insert(args.begin(), {"--assets", assets});
+    return app_test::RunZorvan(std::move(args));
 }
 
 class TempAssets {

@@ -11,6 +11,7 @@
 
 #include "app/CarSession.h"
 #include "app/CommandLine.h"
+#include "app/RunZorvan.h"
 #include "app/ScriptedDriver.h"
 #include "host/Quaternion.h"
 #include "host/WheelCollider.h"
@@ -21,21 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
+using app_test::Result;
 
 Result Zorvan(std::vector<std::string> args) {
-    args.insert(args.begin(), {"zorvan", "--assets", (fs::path(ZORVAN_SOURCE_DIR) / "assets").string()});
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int code = app::RunCommandLine(static_cast<int>(argv.size()), argv.data());
-    return {code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+    args.insert(args.begin(), {"--assets", (fs::path(ZORVAN_SOURCE_DIR) / "assets").string()});
+    return app_test::RunZorvan(std::move(args));
 }
 
 class TempDir {

@@ -7,27 +7,17 @@
 
 #include "app/CommandLine.h"
 #include "app/Game.h"
+#include "app/RunZorvan.h"
 #include "host/StateHash.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
+using app_test::Result;
 
 Result Zorvan(std::vector<std::string> args) {
-    args.insert(args.begin(), "zorvan");
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int code = app::RunCommandLine(static_cast<int>(argv.size()), argv.data());
-    return {code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+    return app_test::RunZorvan(std::move(args));
 }
 
 fs::path SourceAssets() {
