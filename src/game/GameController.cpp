@@ -267,7 +267,8 @@ void GameController::ChangeTimeScale(float delta) {
     time.SetTimeScale(host::Mathf::Clamp(time.TimeScale() + delta, 0.1f, 2.0f));
     if (!TimeScaleText) return;
     OtherExtentions::SetActive(*TimeScaleText, !host::Mathf::Approximately(time.TimeScale(), 1.0f));
-    TimeScaleText->Text = host::Format("Time scale: {0}", time.TimeScale());
+    // Six significant digits: steps of 0.1 in float read "0.9", not "0.89999974".
+    TimeScaleText->Text = host::Format("Time scale: {0:g}", time.TimeScale());
 }
 
 void GameController::UpdateSelectedCars() {
