@@ -44,6 +44,11 @@ function(zorvan_tests name)
                                         GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   zorvan_settings(${name})
+  # Test drivers need neither -O2 nor full debug info (the code under test keeps both, and line
+  # tables still place a failure), and every test file parses gtest: a third off the cold build,
+  # which is most of a CI run.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1> -g1)
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector> <memory> <functional>)
   set(props ENVIRONMENT "ZORVAN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   # Listing runs at ctest time; a loaded CI machine under the sanitizers needs more than 5 s.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
