@@ -310,7 +310,7 @@ TEST(CameraController, SoftMoveEasesToThePoseForTheNewSize) {
     CameraController& cam = w.Camera();
     ASSERT_TRUE(host::Approximately(w.rig.view->LocalPosition(), {0, 2, -6}));
 
-    w.c.car->Size = 22.5f;  // halfway to the large pose
+    w.c.car->Size = 22.5f;                   // halfway to the large pose
     w.c.car->OnConnectTrailer.SafeInvoke();  // what coupling raises
     EXPECT_TRUE(cam.SoftMoveRoutine);
     EXPECT_NEAR(w.rig.view->LocalPosition().z, -6 - 7 * 0.1f, 1e-5f)
