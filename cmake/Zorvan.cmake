@@ -28,6 +28,12 @@ function(zorvan_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   zorvan_settings(${name})
+  if(ZORVAN_UNITY)
+    # A .cpp compiled inside a unity file looks like a header to GCC, which then warns about its
+    # own anonymous-namespace types in its own classes.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # zorvan_tests(NAME DIR <folder under tests/> DEPS <targets...>)

@@ -8,6 +8,7 @@
 #include "host/Mathf.h"
 #include "host/Quaternion.h"
 #include "host/Time.h"
+#include "hud/Needle.h"
 #include "vehicle/CarController.h"
 #include "vehicle/VehicleController.h"
 #include "vehicle/Wheel.h"
@@ -15,10 +16,6 @@
 namespace Zorvan {
 
 namespace {
-
-void SetNeedle(host::Node* pivot, float angle) {
-    if (pivot) pivot->SetLocalRotation(host::Quaternion::AngleAxis(angle, host::Vector3::Forward()));
-}
 
 void SetShown(host::Node* node, bool shown) {
     if (node) node->SetActive(shown);

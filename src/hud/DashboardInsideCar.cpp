@@ -3,17 +3,10 @@
 #include "host/Host.h"
 #include "host/Mathf.h"
 #include "host/Quaternion.h"
+#include "hud/Needle.h"
 #include "vehicle/CarController.h"
 
 namespace Zorvan {
-
-namespace {
-
-void SetNeedle(host::Node* pivot, float angle) {
-    if (pivot) pivot->SetLocalRotation(host::Quaternion::AngleAxis(angle, host::Vector3::Forward()));
-}
-
-}  // namespace
 
 void DashboardInsideCar::Start() {
     DamageableObject::Start();

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "host/Node.h"
+#include "host/Quaternion.h"
+#include "host/Vector3.h"
+
+namespace Zorvan {
+
+// Gauge needles turn about their pivot's local forward axis; a missing pivot is left alone.
+inline void SetNeedle(host::Node* pivot, float angle) {
+    if (pivot) pivot->SetLocalRotation(host::Quaternion::AngleAxis(angle, host::Vector3::Forward()));
+}
+
+}  // namespace Zorvan
