@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "host/Event.h"
@@ -20,6 +21,15 @@ enum class ForceMode {
     Acceleration,   // m/s², spread over the next step (mass ignored)
     Impulse,        // N·s, at once (mass matters)
     VelocityChange  // m/s, at once (mass ignored)
+};
+
+// One ray of a batch (PhysicsWorld::RaycastBatch) and its answer.
+struct RaycastQuery {
+    Vector3 origin;
+    Vector3 direction;  // need not be unit length
+    float maxDistance = 0;
+    bool found = false;  // set by the query
+    RaycastHit hit;      // valid when found
 };
 
 // The backend's side of one simulated RigidBody; the component forwards its run-time state here
@@ -81,6 +91,13 @@ public:
     // Layers 0..31: whether colliders on layers a and b touch (all pairs do by default).
     virtual void SetLayerCollision(int a, int b, bool collide) = 0;
     virtual bool GetLayerCollision(int a, int b) const = 0;
+    // Bit b set when layer `layer` collides with layer b.
+    virtual int LayerCollisionMask(int layer) const {
+        int mask = 0;
+        for (int b = 0; b < 32; ++b)
+            if (GetLayerCollision(layer, b)) mask |= static_cast<int>(1u << b);
+        return mask;
+    }
 
     // Nearest collider on a layer in `layerMask` along the ray, triggers skipped; colliders of
     // `ignore` are skipped too. `direction` need not be unit length. Safe inside pre-step callbacks.
@@ -89,6 +106,17 @@ public:
     // Every hit along the ray, nearest first; returns the count (hits is cleared first).
     virtual int RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
                            std::vector<RaycastHit>& hits, const RigidBody* ignore = nullptr) = 0;
+    // Raycast for every query, each answered as if cast on its own; rays close together (the
+    // wheels of one body) share one search of the world. Returns how many hit.
+    virtual int RaycastBatch(std::span<RaycastQuery> queries, int layerMask,
+                             const RigidBody* ignore = nullptr) {
+        int hits = 0;
+        for (RaycastQuery& q : queries) {
+            q.found = Raycast(q.origin, q.direction, q.maxDistance, layerMask, q.hit, ignore);
+            hits += q.found ? 1 : 0;
+        }
+        return hits;
+    }
     // A sphere swept along the ray; the distance is how far its centre travelled.
     virtual bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
                             int layerMask, RaycastHit& hit, const RigidBody* ignore = nullptr) = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "host/RigidBody.h"
 #include "host/WheelCollider.h"
 #include "host/WheelGroup.h"
+#include "host/WheelSolver.h"
 #include "support/TestHost.h"
 
 namespace {
@@ -118,6 +121,103 @@ TEST(WheelColliderHeadless, HangsAtFullDroopAndNeverTouchesGround) {
     const Vector3 axle = q * Vector3::Right();
     EXPECT_NEAR(axle.z, -1, 1e-5f);
     EXPECT_TRUE(t.Errors().empty());
+}
+
+// A body in lane k of a batch of n comes out exactly as it would solved alone, whether the batch
+// runs on four lanes or on eight.
+TEST(WheelSolver, EveryLaneIsSolvedAsIfAlone) {
+    const WheelFrictionCurve fwdCurve{0.4f, 1, 0.8f, 0.5f, 1}, sideCurve{0.2f, 1, 0.5f, 0.75f, 1};
+    struct Case {
+        host::WheelSolver::Body body;
+        std::vector<host::WheelSolver::Wheel> wheels;
+    };
+    auto make = [&](int k) {
+        const float f = static_cast<float>(k);
+        Case c;
+        host::WheelSolver::Body& b = c.body;
+        b.velocity = {0.3f * f, -0.05f, k % 3 == 0 ? 0.2f : 8 + f};
+        b.angularVelocity = {0.01f * f, 0.15f - 0.04f * f, -0.02f};
+        b.gravity = {0, -9.81f, 0};
+        b.linFactor = Vector3::One() * (1 / (1200 + 100 * f));
+        b.angFactor = {1, 1, 1};
+        b.invInertia[0] = {1 / 2200.0f, 0, 0};
+        b.invInertia[1] = {0, 1 / (2500 + f), 0};
+        b.invInertia[2] = {0, 0, 1 / 450.0f};
+        b.h = 0.02f / 13;
+        b.share = 1;
+        for (int w = 0; w < 4; ++w) {
+            host::WheelSolver::Wheel in;
+            const float steer = w < 2 ? 0.05f * f : 0, x = w % 2 ? 0.8f : -0.8f, z = w < 2 ? 1.3f : -1.3f;
+            in.n = Vector3{0.02f * f, 1, 0}.Normalized();
+            in.s = {std::cos(steer), 0, -std::sin(steer)};
+            in.f = host::Cross(in.s, in.n);
+            in.up = {0, 1, 0};
+            in.rp = {x, -0.85f, z};
+            in.ra = {x, -0.8f, z};
+            in.travel = 0.3f;
+            in.targetX = 0.15f;
+            in.spring = 35000;
+            in.damper = 4500;
+            in.sprung = 300 + 25 * f;
+            in.cap = 3 * in.sprung * 9.81f;
+            in.radius = 0.5f;
+            in.invRadius = 2;
+            in.inertia = 2.5f;
+            in.invInertia = 0.4f;
+            in.brake = k % 3 == 0 ? 3000.0f : 0.0f;  // parked: some wheels held
+            in.hMotor = (w >= 2 ? 300 + 40 * f : 0) * b.h;
+            in.hMotorSpin = in.hMotor * in.invInertia;
+            in.hold = in.brake * b.h;
+            in.hBrakeSpin = in.hold * in.invInertia;
+            in.spinKeep = 1 / (1 + b.h * 0.25f * in.invInertia);
+            in.fwd.Load(fwdCurve);
+            in.side.Load(sideCurve);
+            in.x = 0.12f + 0.01f * f;
+            in.spin = b.velocity.z / 0.5f + (w >= 2 ? 0.5f * f : 0);
+            in.lastFx = 100 * (f - 2);
+            in.lastFy = 40 * (1.5f - static_cast<float>(w));
+            c.wheels.push_back(in);
+        }
+        return c;
+    };
+    // Every number out of a batch's lanes, in order.
+    auto solve = [](host::WheelSolver& solver, const std::vector<Case>& cases) {
+        solver.Begin(static_cast<int>(cases.size()), 4, 13);
+        for (std::size_t l = 0; l < cases.size(); ++l) {
+            solver.SetBody(static_cast<int>(l), cases[l].body);
+            for (int w = 0; w < 4; ++w)
+                solver.SetWheel(static_cast<int>(l), w, cases[l].wheels[static_cast<std::size_t>(w)]);
+        }
+        solver.Run();
+        std::vector<std::vector<float>> out;
+        for (std::size_t l = 0; l < cases.size(); ++l) {
+            const int lane = static_cast<int>(l);
+            const Vector3 v = solver.Velocity(lane), om = solver.AngularVelocity(lane);
+            std::vector<float> lanes{v.x, v.y, v.z, om.x, om.y, om.z};
+            for (int w = 0; w < 4; ++w) {
+                const auto r = solver.Result(lane, w);
+                lanes.insert(lanes.end(), {r.x, r.spin, r.angle, r.lastFx, r.lastFy, r.force, r.forwardSlip,
+                                           r.sidewaysSlip, r.impulse.x, r.impulse.y, r.impulse.z});
+            }
+            out.push_back(lanes);
+        }
+        return out;
+    };
+    std::vector<Case> cases;
+    for (int k = 0; k < host::WheelSolver::kLanes; ++k)
+        cases.push_back(make(k));
+    host::WheelSolver solver;
+    for (std::size_t n : {std::size_t{3}, cases.size()}) {
+        const std::vector<Case> batch(cases.begin(), cases.begin() + static_cast<std::ptrdiff_t>(n));
+        const auto together = solve(solver, batch);
+        for (std::size_t l = 0; l < n; ++l) {
+            const auto alone = solve(solver, {cases[l]});
+            ASSERT_EQ(alone[0].size(), together[l].size());
+            EXPECT_EQ(std::memcmp(alone[0].data(), together[l].data(), alone[0].size() * sizeof(float)), 0)
+                << "lane " << l << " of " << n;
+        }
+    }
+    EXPECT_NE(solve(solver, {cases[0]})[0], solve(solver, {cases[1]})[0]) << "the cases differ";
 }
 
 TEST(WheelColliderHeadless, ClonesItsAuthoredFields) {

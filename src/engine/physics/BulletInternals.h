@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -164,6 +165,25 @@ struct BodySettings {
 
 struct JointRec;
 
+// A mesh triangle as ray batches test it.
+struct BatchTriangle {
+    btVector3 vertices[3];
+    btVector3 lo, hi;  // widened by the ray test's edge tolerance
+    int part, index;
+};
+
+// The triangles of one mesh around a body's last ray batches (its wheels), reused while the
+// batches stay inside the box they were gathered for and the mesh stays as it was. Everything is
+// in the mesh's own frame, so moving the mesh changes nothing here.
+struct TriangleCache {
+    std::uint64_t mesh = 0;  // the mesh collider's serial; 0: unused
+    ShapeParams built;
+    const btCollisionShape* shape = nullptr;
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+    std::uint64_t used = 0;  // the batch that last used it
+    std::vector<BatchTriangle> triangles;
+};
+
 struct BodyRec final : host::PhysicsBody {
     Impl* impl = nullptr;
     host::RigidBody* component = nullptr;  // null once the body left
@@ -195,6 +215,8 @@ struct BodyRec final : host::PhysicsBody {
     bool movePosition = false, moveRotation = false;  // kinematic targets, node pose
     host::Vector3 targetPosition;
     host::Quaternion targetRotation;
+
+    std::vector<TriangleCache> rayTriangles;  // for the body's own ray batches
 
     btVector3 preLinear{0, 0, 0};  // velocities entering the last contact solve
     btVector3 preAngular{0, 0, 0};
@@ -295,6 +317,16 @@ struct RayHitRecord {
     int triangle;
 };
 
+// An object a ray batch may meet: its broadphase box, and for a triangle mesh the triangles under
+// the whole batch (a range of `triangles`).
+struct BatchCandidate {
+    btCollisionObject* object;
+    btVector3 lo, hi;
+    bool plane;
+    const std::vector<BatchTriangle>* triangles;  // null: not a gathered mesh
+    int firstTriangle, triangleCount;
+};
+
 class Dispatcher final : public btCollisionDispatcher {
 public:
     Dispatcher(btCollisionConfiguration* config, Impl* owner) : btCollisionDispatcher(config), impl(owner) {}
@@ -339,6 +371,10 @@ public:
     std::vector<host::ContactPoint> contactPool;
     std::vector<host::ContactPoint> flipped;
     std::vector<RayHitRecord> rayHits;
+    std::vector<BatchCandidate> batchCandidates;
+    std::vector<BatchTriangle> batchTriangles;
+    std::uint64_t batchSerial = 0;
+    btAlignedObjectArray<const btDbvtNode*> batchStack;
 
     // ---- Registration ----
     BodyRec* AddBody(host::RigidBody& rb);
@@ -395,6 +431,9 @@ public:
                  int layerMask, host::RaycastHit& hit, const host::RigidBody* ignore);
     int RaycastAll(const host::Vector3& origin, const host::Vector3& direction, float maxDistance,
                    int layerMask, std::vector<host::RaycastHit>& hits, const host::RigidBody* ignore);
+    int RaycastBatch(std::span<host::RaycastQuery> queries, int layerMask, const host::RigidBody* ignore);
+    int RaycastBatchOneByOne(std::span<host::RaycastQuery> queries, int layerMask,
+                             const host::RigidBody* ignore);
     bool SphereCast(const host::Vector3& origin, float radius, const host::Vector3& direction,
                     float maxDistance, int layerMask, host::RaycastHit& hit, const host::RigidBody* ignore);
     void PrepareQuery();

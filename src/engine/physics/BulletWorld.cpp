@@ -8,6 +8,7 @@
 #include "host/Joint.h"
 #include "host/Node.h"
 #include "host/RigidBody.h"
+#include "host/WheelCollider.h"
 
 namespace engine {
 
@@ -28,6 +29,8 @@ BulletWorld& BulletWorld::Install(host::Host& host) {
         if (c->IsActiveAndEnabled()) c->OnEnable();
     for (host::Joint* j : host.FindComponents<host::Joint>())
         if (j->IsActiveAndEnabled()) j->OnEnable();
+    for (host::WheelCollider* w : host.FindComponents<host::WheelCollider>())
+        if (w->IsActiveAndEnabled()) w->OnEnable();
     return world;
 }
 
@@ -74,6 +77,11 @@ bool BulletWorld::GetLayerCollision(int a, int b) const {
     return (impl_->layerMasks[static_cast<std::size_t>(a)] >> b) & 1u;
 }
 
+int BulletWorld::LayerCollisionMask(int layer) const {
+    if (layer < 0 || layer > 31) return 0;
+    return static_cast<int>(impl_->layerMasks[static_cast<std::size_t>(layer)]);
+}
+
 bool BulletWorld::Raycast(const host::Vector3& origin, const host::Vector3& direction, float maxDistance,
                           int layerMask, host::RaycastHit& hit, const host::RigidBody* ignore) {
     return impl_->Raycast(origin, direction, maxDistance, layerMask, hit, ignore);
@@ -83,6 +91,11 @@ int BulletWorld::RaycastAll(const host::Vector3& origin, const host::Vector3& di
                             int layerMask, std::vector<host::RaycastHit>& hits,
                             const host::RigidBody* ignore) {
     return impl_->RaycastAll(origin, direction, maxDistance, layerMask, hits, ignore);
+}
+
+int BulletWorld::RaycastBatch(std::span<host::RaycastQuery> queries, int layerMask,
+                              const host::RigidBody* ignore) {
+    return impl_->RaycastBatch(queries, layerMask, ignore);
 }
 
 bool BulletWorld::SphereCast(const host::Vector3& origin, float radius, const host::Vector3& direction,

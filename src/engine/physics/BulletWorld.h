@@ -37,12 +37,15 @@ public:
     void SetGravity(const host::Vector3& gravity) override;
     void SetLayerCollision(int a, int b, bool collide) override;
     bool GetLayerCollision(int a, int b) const override;
+    int LayerCollisionMask(int layer) const override;
 
     bool Raycast(const host::Vector3& origin, const host::Vector3& direction, float maxDistance,
                  int layerMask, host::RaycastHit& hit, const host::RigidBody* ignore = nullptr) override;
     int RaycastAll(const host::Vector3& origin, const host::Vector3& direction, float maxDistance,
                    int layerMask, std::vector<host::RaycastHit>& hits,
                    const host::RigidBody* ignore = nullptr) override;
+    int RaycastBatch(std::span<host::RaycastQuery> queries, int layerMask,
+                     const host::RigidBody* ignore = nullptr) override;
     bool SphereCast(const host::Vector3& origin, float radius, const host::Vector3& direction,
                     float maxDistance, int layerMask, host::RaycastHit& hit,
                     const host::RigidBody* ignore = nullptr) override;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 #include "engine/physics/PhysicsScene.h"
 #include "host/MeshFilter.h"
 #include "host/TerrainCollider.h"
@@ -181,6 +185,109 @@ TEST(QueryScene, TerrainIsHitAtItsHeights) {
     s.Steps(60);
     EXPECT_GT(ball.Position().y, 1 + 10.0f / 4) << "rests on or rolls down the ramp, never through it";
     EXPECT_LT(ball.Position().x, 0) << "rolled downhill";
+}
+
+// Every ray of a batch is answered exactly as Raycast answers it alone.
+void ExpectBatchMatchesRaycast(PhysicsScene& s, std::vector<host::RaycastQuery> rays, int mask,
+                               const host::RigidBody* ignore) {
+    const int hits = s.world.RaycastBatch(rays, mask, ignore);
+    int expected = 0;
+    for (const host::RaycastQuery& q : rays) {
+        host::RaycastHit alone;
+        const bool found = s.world.Raycast(q.origin, q.direction, q.maxDistance, mask, alone, ignore);
+        expected += found ? 1 : 0;
+        ASSERT_EQ(q.found, found) << q.origin.x << " " << q.origin.z;
+        if (!found) continue;
+        const float got[] = {q.hit.point.x,  q.hit.point.y,  q.hit.point.z, q.hit.normal.x,
+                             q.hit.normal.y, q.hit.normal.z, q.hit.distance};
+        const float want[] = {alone.point.x,  alone.point.y,  alone.point.z, alone.normal.x,
+                              alone.normal.y, alone.normal.z, alone.distance};
+        EXPECT_EQ(std::memcmp(got, want, sizeof got), 0) << q.origin.x << " " << q.origin.z;
+        EXPECT_EQ(q.hit.collider.Get(), alone.collider.Get());
+        EXPECT_EQ(q.hit.rigidBody.Get(), alone.rigidBody.Get());
+        EXPECT_EQ(q.hit.triangleIndex, alone.triangleIndex);
+    }
+    EXPECT_EQ(hits, expected);
+}
+
+// Four slightly tilted wheel-like rays around (x, z).
+std::vector<host::RaycastQuery> WheelRays(float x, float z, float y = 2) {
+    std::vector<host::RaycastQuery> rays;
+    for (int i = 0; i < 4; ++i) {
+        host::RaycastQuery q;
+        q.origin = {x + (i & 1 ? 0.8f : -0.8f), y, z + (i & 2 ? 1.3f : -1.3f)};
+        q.direction = {0.01f * static_cast<float>(i), -1, -0.02f};
+        q.maxDistance = 2.5f;
+        rays.push_back(q);
+    }
+    return rays;
+}
+
+TEST(QueryScene, RayBatchesAnswerLikeSingleRays) {
+    PhysicsScene s;
+    s.Ground();
+    host::Node& road = s.Node("Road", {0, 0.2f, 0});
+    road.SetRotation(host::Quaternion::Euler(2, 10, 0));
+    auto bumpy = FlatGrid(40, 23);
+    for (Vector3& v : bumpy->vertices)
+        v.y = 0.1f * std::sin(v.x * 1.7f) * std::cos(v.z * 1.3f);
+    bumpy->MarkChanged();
+    road.AddComponent<host::MeshCollider>()->SetSharedMesh(bumpy);
+    std::vector<float> heights(9 * 9, 0.4f);
+    s.Node("Terrain", {30, 0.3f, -10})
+        .AddComponent<host::TerrainCollider>()
+        ->SetHeights(9, {20, 1, 20}, heights);
+    s.Box("Kerb", {4, 0.4f, 4}, {0.5f, 0.5f, 6}, 0);
+    host::Node& hidden = s.Box("OtherLayer", {-4, 0.6f, -4}, {3, 0.2f, 3}, 0);
+    hidden.SetLayer(5);
+    s.Box("Zone", {8, 0.5f, -6}, {4, 2, 4}, 0).GetComponent<host::BoxCollider>()->IsTrigger = true;
+    host::Node& car = s.Box("Car", {8, 0.9f, -6}, {1.8f, 0.6f, 4.2f}, 1500);
+    car.GetComponent<host::RigidBody>()->UseGravity = false;
+    host::Node& roof = s.Node("Roof", {0, 0.5f, 0}, &car);
+    roof.AddComponent<host::BoxCollider>()->Size = {1.2f, 0.3f, 1.5f};
+    s.Ball("Ball", {-8, 0.5f, 6}, 0.7f, 0).GetComponent<host::SphereCollider>();
+    // Bodies whose batches (their wheels') come back to the same spots, round after round.
+    std::vector<host::RigidBody*> regulars;
+    for (int i = 0; i < 3; ++i) {
+        auto* rb = s.Box("Regular", {-20, 5.0f + 3.0f * static_cast<float>(i), 20}, {1, 1, 1}, 1)
+                       .GetComponent<host::RigidBody>();
+        rb->IsKinematic = true;
+        regulars.push_back(rb);
+    }
+    s.Steps(1);
+    auto* carBody = car.GetComponent<host::RigidBody>();
+
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 3; ++i)
+            ExpectBatchMatchesRaycast(s, WheelRays(-3.0f + 4.5f * static_cast<float>(i), 2.5f), ~0,
+                                      regulars[i]);
+        for (float x = -14; x <= 40; x += 2.7f)
+            for (float z = -12; z <= 12; z += 3.1f) {
+                ExpectBatchMatchesRaycast(s, WheelRays(x, z), ~0, nullptr);
+                ExpectBatchMatchesRaycast(s, WheelRays(x, z), ~(1 << 5), carBody);
+            }
+        // Rays from inside the car's body, which they pass through when it is ignored.
+        ExpectBatchMatchesRaycast(s, WheelRays(8, -6, 1.2f), ~0, carBody);
+        ExpectBatchMatchesRaycast(s, WheelRays(8, -6, 1.2f), ~0, nullptr);
+        // A batch spread wide, a long one, and an empty one.
+        std::vector<host::RaycastQuery> spread = WheelRays(-10, 0);
+        spread[3].origin.x = 90;
+        ExpectBatchMatchesRaycast(s, spread, ~0, nullptr);
+        std::vector<host::RaycastQuery> many;
+        for (int k = 0; k < 5; ++k)
+            for (const host::RaycastQuery& q : WheelRays(static_cast<float>(k), 1))
+                many.push_back(q);
+        ExpectBatchMatchesRaycast(s, many, ~0, nullptr);
+        EXPECT_EQ(s.world.RaycastBatch({}, ~0, nullptr), 0);
+        // The road moves, then changes shape: what the batches remember of it must follow.
+        if (round == 0) road.SetPosition({0.3f, 0.25f, -0.2f});
+        if (round == 1) {
+            for (Vector3& v : bumpy->vertices)
+                v.y += 0.05f * std::cos(v.x);
+            bumpy->MarkChanged();
+        }
+        s.Steps(1);
+    }
 }
 
 TEST(QueryScene, SphereCastStopsItsCentreARadiusShort) {

@@ -5,6 +5,7 @@
 
 #include "engine/physics/PhysicsScene.h"
 #include "host/HingeJoint.h"
+#include "host/WheelCollider.h"
 
 // Counts the allocations made through operator new while counting is on. The replacement pair
 // is consistent (malloc/free); GCC cannot see that across the inlined make_unique calls.
@@ -28,6 +29,8 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace physics_test {
 namespace {
+
+using host::Vector3;
 
 // Counts reports without storing them.
 class ReportCounter final : public host::Component {
@@ -75,6 +78,47 @@ TEST(SteadyStepScene, StepsOfABusySceneDoNotAllocate) {
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(cast, 0);
     EXPECT_GT(s.Host().FindComponent<ReportCounter>()->reports, 0);
+}
+
+// Cars on wheels, solved together: a dozen (a batch of eight and one of three) driving over a
+// mesh road, and one on a moving platform, which puts it on its own.
+TEST(SteadyStepScene, DrivingCarsDoNotAllocate) {
+    PhysicsScene s;
+    s.Node("Road").AddComponent<host::MeshCollider>()->SetSharedMesh(FlatGrid(400, 80));
+    auto* deck = s.Box("Deck", {0, 0.25f, 30}, {6, 0.5f, 30}, 2000).GetComponent<host::RigidBody>();
+    deck->IsKinematic = true;
+    std::vector<host::WheelCollider*> wheels;
+    for (int i = 0; i < 12; ++i) {
+        const Vector3 at =
+            i == 0 ? Vector3{0, 1.4f, 30} : Vector3{-60.0f + 10.0f * static_cast<float>(i), 0.9f, -20};
+        host::Node& car = s.Box("Car", at, {1.8f, 0.6f, 4.2f}, 1500);
+        for (int w = 0; w < 4; ++w) {
+            host::Node& n = s.Node("Wheel", {}, &car);
+            n.SetLocalPosition({w % 2 ? 0.8f : -0.8f, -0.2f, w < 2 ? 1.3f : -1.3f});
+            wheels.push_back(n.AddComponent<host::WheelCollider>());
+        }
+    }
+    auto drive = [&](int step) {
+        deck->MovePosition({0, 0.25f, 30 + 0.01f * static_cast<float>(step)});
+        for (std::size_t i = 0; i < wheels.size(); ++i) {
+            wheels[i]->SetMotorTorque(i % 4 >= 2 ? 300.0f : 0.0f);
+            wheels[i]->SetSteerAngle(i % 4 < 2 ? 10 * std::sin(0.05f * static_cast<float>(step)) : 0.0f);
+            wheels[i]->SetBrakeTorque(step % 50 < 5 ? 1000.0f : 0.0f);
+        }
+    };
+    for (int i = 0; i < 100; ++i) {  // settle, fill every buffer
+        drive(i);
+        s.world.Step(0.02f);
+    }
+    counting = true;
+    for (int i = 0; i < 50; ++i) {
+        drive(i);
+        s.world.Step(0.02f);
+    }
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+    for (auto* w : wheels)
+        EXPECT_TRUE(w->IsGrounded());
 }
 
 }  // namespace

@@ -496,5 +496,105 @@ TEST(WheelColliderScene, SameDriveTwiceGivesTheSamePoses) {
     EXPECT_GT(std::fabs(a[0]) + std::fabs(a[2]), 5);  // it did go somewhere
 }
 
+// Cars solved side by side (or one by one where they touch others) drive exactly as they would
+// alone: a drive among a dozen other cars gives the same poses, bit for bit, as the drive alone.
+TEST(WheelColliderScene, ACarDrivesTheSameAloneAndInTraffic) {
+    struct Drive {
+        Vector3 start;
+        int script;
+    };
+    // Throttle, steering and brakes that differ from car to car.
+    auto command = [](Car& car, int script, int step) {
+        const float t = static_cast<float>(step) * 0.02f + static_cast<float>(script);
+        car.Motor(step < 120 + 10 * script ? 300.0f + 40.0f * static_cast<float>(script) : -100.0f,
+                  script % 2 == 0);
+        car.Steer(12 * std::sin(t * (1 + 0.1f * static_cast<float>(script))));
+        car.Brake(script % 3 == 1 && step > 200 ? 2500.0f : 0.0f);
+    };
+    auto capture = [](const Car& car, std::vector<float>& out) {
+        const Vector3 p = car.node->Position(), v = car.body->Velocity();
+        const Quaternion q = car.node->Rotation();
+        out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w, v.x, v.y, v.z});
+        for (auto* w : car.wheels) {
+            WheelHit hit;
+            w->GetGroundHit(hit);
+            out.insert(out.end(), {w->Rpm(), hit.force, hit.forwardSlip, hit.sidewaysSlip});
+        }
+    };
+    // `watched` are driven and recorded; the others only drive. One car rides a loose platform,
+    // so its wheels touch a body and it is solved on its own.
+    auto run = [&](const std::vector<Drive>& watched, const std::vector<Drive>& others) {
+        PhysicsScene s;
+        Road(s);
+        host::Node& deck = s.Box("Deck", {40, 0.25f, 40}, {8, 0.5f, 12}, 3000);
+        deck.GetComponent<host::RigidBody>()->SleepLinearThreshold = 0;
+        std::vector<std::pair<Car, int>> cars, rest;
+        for (std::size_t i = 0; i < std::max(watched.size(), others.size()); ++i) {
+            if (i < others.size()) rest.push_back({BuildCar(s, others[i].start), others[i].script});
+            if (i < watched.size()) cars.push_back({BuildCar(s, watched[i].start), watched[i].script});
+        }
+        std::vector<float> out;
+        for (int step = 0; step < 300; ++step) {
+            for (auto& [car, script] : cars)
+                command(car, script, step);
+            for (auto& [car, script] : rest)
+                command(car, script, step);
+            s.Steps(1);
+        }
+        for (auto& [car, script] : cars)
+            capture(car, out);
+        return out;
+    };
+    const std::vector<Drive> watched{{{0, 0.9f, 0}, 0}, {{40, 1.4f, 40}, 3}};
+    std::vector<Drive> traffic;
+    for (int i = 0; i < 11; ++i)
+        traffic.push_back({{-60.0f + 15.0f * static_cast<float>(i), 0.9f, -30.0f}, i + 1});
+    for (std::size_t i = 0; i < watched.size(); ++i) {
+        const std::vector<float> alone = run({watched[i]}, {}), among = run({watched[i]}, traffic);
+        ASSERT_EQ(alone.size(), among.size());
+        EXPECT_EQ(std::memcmp(alone.data(), among.data(), alone.size() * sizeof(float)), 0) << "car " << i;
+    }
+    const std::vector<float> both = run(watched, traffic), first = run({watched[0]}, {});
+    EXPECT_EQ(std::memcmp(both.data(), first.data(), first.size() * sizeof(float)), 0);
+}
+
+// Wheels enabled before the world was installed join it, like bodies and colliders.
+TEST(WheelColliderScene, WheelsWokenBeforeTheWorldJoinIt) {
+    auto drive = [](bool worldFirst) {
+        test::TestHost t;
+        std::unique_ptr<PhysicsScene> scene;
+        if (worldFirst) scene = std::make_unique<PhysicsScene>();
+        host::Host& h = worldFirst ? scene->Host() : t.host;
+        host::Node& road = h.CreateNode("Road");
+        road.AddComponent<host::MeshCollider>()->SetSharedMesh(FlatGrid(400, 40));
+        host::Node& body = h.CreateNode("Car");
+        body.SetPosition({0, 0.9f, 0});
+        body.AddComponent<host::BoxCollider>()->Size = {1.8f, 0.6f, 4.2f};
+        auto* rb = body.AddComponent<host::RigidBody>();
+        rb->Mass = 1500;
+        std::vector<WheelCollider*> wheels;
+        for (float x : {-0.8f, 0.8f})
+            for (float z : {1.3f, -1.3f}) {
+                host::Node& n = h.CreateNode("Wheel", &body);
+                n.SetLocalPosition({x, -0.2f, z});
+                wheels.push_back(n.AddComponent<WheelCollider>());
+            }
+        if (!worldFirst) engine::BulletWorld::Install(h);
+        for (int i = 0; i < 100; ++i) {
+            wheels[2]->SetMotorTorque(300);
+            wheels[3]->SetMotorTorque(300);
+            h.Frame(h.GetTime().FixedDeltaTime());
+        }
+        for (auto* w : wheels)
+            EXPECT_TRUE(w->IsGrounded());
+        const Vector3 p = body.Position();
+        return std::vector<float>{p.x, p.y, p.z, wheels[2]->Rpm()};
+    };
+    const std::vector<float> late = drive(false), early = drive(true);
+    EXPECT_GT(late[2], 1) << "driven forward";
+    EXPECT_NEAR(late[1], 0.85f, 0.01f) << "held up by its wheels";
+    EXPECT_EQ(late, early);
+}
+
 }  // namespace
 }  // namespace physics_test
