@@ -76,19 +76,12 @@ CarController* InstantiateCar(host::Host& host, const host::AssetKey& ref, const
     return position ? host::Instantiate(host, car, *position, *rotation) : host::Instantiate(host, car);
 }
 
-// The car's own driver (an AI on its node), as the car picks one when it is created.
-host::Component* OwnDriver(const CarController& car) {
-    for (host::Component* component : car.GetNode().GetComponents<host::Component>())
-        if (dynamic_cast<ICarControl*>(component)) return component;
-    return nullptr;
-}
-
 // The player's input dies with the player object; a car it drove goes back to its own driver, or
 // to none, rather than keep the last pedal positions for the rest of the frame.
 void ReleaseCar(CarController* car, const host::Node& playerNode) {
     if (!car) return;
     auto* control = dynamic_cast<host::Component*>(car->CarControl());
-    if (control && control->GetNode().IsChildOf(playerNode)) car->SetCarControl(OwnDriver(*car));
+    if (control && control->GetNode().IsChildOf(playerNode)) car->SetCarControl(car->OwnDriver());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "input/MobileUI.h"
 
+#include "game/GameController.h"
 #include "host/Node.h"
-#include "input/TouchPlatform.h"
 
 namespace Zorvan {
 
@@ -45,7 +45,7 @@ bool MobileUI::HandBrakeButtonPressed() {
 }
 
 void MobileUI::Start() {
-    GetNode().SetActive(IsTouchPlatform(GetHost()));
+    GetNode().SetActive(GameController::IsMobilePlatform());
 }
 
 }  // namespace Zorvan

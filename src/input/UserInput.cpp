@@ -7,6 +7,7 @@
 #include "feedback/TurnsStates.h"
 #include "foundation/ActionExtentions.h"
 #include "foundation/MathExtentions.h"
+#include "game/GameController.h"
 #include "host/ComponentRegistry.h"
 #include "host/Host.h"
 #include "host/Input.h"
@@ -17,7 +18,6 @@
 #include "host/Touch.h"
 #include "host/UiEventSystem.h"
 #include "input/MobileUI.h"
-#include "input/TouchPlatform.h"
 #include "vehicle/CarController.h"
 #include "vehicle/VehicleController.h"
 
@@ -77,12 +77,7 @@ bool UserInput::Initialize(VehicleController* vehicle) {
     CarController* car = Car();
     if (!car) return IsInitialized();
     CarLighting = car->GetNode().GetComponent<Zorvan::CarLighting>();
-    host::Component* driver = nullptr;
-    for (host::Component* component : car->GetNode().GetComponents<host::Component>())
-        if (dynamic_cast<ICarControl*>(component)) {
-            driver = component;
-            break;
-        }
+    host::Component* driver = car->OwnDriver();
     if (!driver || !IsRouteFollowingDriver(GetHost(), *driver)) car->SetCarControl(this);
     return IsInitialized();
 }
@@ -163,7 +158,7 @@ void UserInput::Update() {
 }
 
 void UserInput::UpdateViewDrag(const host::Input& input) {
-    if (IsTouchPlatform(GetHost())) {
+    if (GameController::IsMobilePlatform()) {
         UpdateTouchDrag(input);
         return;
     }

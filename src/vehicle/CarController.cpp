@@ -84,14 +84,15 @@ void CarController::PlayBackfireWithProbability(float probability) {
 
 // ---- Creation ----
 
+host::Component* CarController::OwnDriver() const {
+    for (host::Component* component : GetNode().GetComponents<host::Component>())
+        if (dynamic_cast<ICarControl*>(component)) return component;
+    return nullptr;
+}
+
 void CarController::Awake() {
     VehicleController::Awake();
-    if (!CarControl())
-        for (host::Component* component : GetNode().GetComponents<host::Component>())
-            if (dynamic_cast<ICarControl*>(component)) {
-                SetCarControl(component);
-                break;
-            }
+    if (!CarControl()) SetCarControl(OwnDriver());
     SetUpGearbox();
     SetUpEngine();
     SetUpSteering();

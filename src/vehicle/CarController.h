@@ -90,6 +90,8 @@ public:
     ICarControl* CarControl() const { return carControl_ ? carControlCache_ : nullptr; }
     // Takes the component as the driver; one that does not implement ICarControl leaves none.
     void SetCarControl(host::Component* control);
+    // The first component on the car's own node that can drive it (an AI driver), or none.
+    host::Component* OwnDriver() const;
     float HorizontalControl() const;  // -1..1; 0 without a driver or while blocked
     bool InHandBrake() const;
 
