@@ -67,7 +67,8 @@ int RunCommandLine(int argc, char** argv) {
     bakeCmd->add_option("scene", bakeScene, "Scene name or scene file")->required();
 
     GalleryOptions gallery;
-    auto* galleryCmd = cli.add_subcommand("gallery", "Draw every body style and car template into PNGs and an index");
+    auto* galleryCmd =
+        cli.add_subcommand("gallery", "Draw every body style and car template into PNGs and an index");
     galleryCmd->add_option("--out", gallery.out, "Folder for the pictures and index.html")->required();
     galleryCmd->add_option("--size", gallery.size, "Picture size WxH")->capture_default_str();
 

@@ -1,9 +1,9 @@
 #include "app/Gallery.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fmt/format.h>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -41,7 +41,6 @@ constexpr View Views[] = {
     {"front", {0.75f, 0.35f, 0.8f}},
     {"side", {1.0f, 0.12f, 0.0f}},
     {"rear", {-0.55f, 0.45f, -0.9f}},
-    {"top", {0.3f, 1.0f, 0.1f}},
 };
 
 std::size_t Vertices(const content::BodyModel& model, bool colliderOnly) {
@@ -56,10 +55,11 @@ std::string ModelData(const content::BodyModel& model, double buildMs) {
     const content::BodyParams& p = model.params;
     const content::BodyPart* shell = model.Find("Shell");
     return fmt::format(
-        "{}<br>{:.2f} x {:.2f} x {:.2f} m, wheelbase {:.2f} m<br>shell {} vertices, all parts {}<br>collider {} "
+        "{}<br>{:.2f} x {:.2f} x {:.2f} m, wheelbase {:.2f} m<br>shell {} vertices, all parts {}<br>collider "
+        "{} "
         "triangles<br>built in {:.2f} ms",
-        host::EnumName(p.Style), p.Length, p.Width, p.Height, p.Wheelbase, shell ? shell->mesh->VertexCount() : 0,
-        Vertices(model, false), Vertices(model, true), buildMs);
+        host::EnumName(p.Style), p.Length, p.Width, p.Height, p.Wheelbase,
+        shell ? shell->mesh->VertexCount() : 0, Vertices(model, false), Vertices(model, true), buildMs);
 }
 
 }  // namespace
@@ -74,7 +74,8 @@ int Gallery(const GameOptions& gameOptions, const GalleryOptions& options) {
     std::error_code ec;
     std::filesystem::create_directories(options.out, ec);
     if (ec) {
-        std::fprintf(stderr, "zorvan gallery: cannot create %s: %s\n", options.out.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "zorvan gallery: cannot create %s: %s\n", options.out.c_str(),
+                     ec.message().c_str());
         return 1;
     }
     Game game(gameOptions);
@@ -134,7 +135,8 @@ int Gallery(const GameOptions& gameOptions, const GalleryOptions& options) {
         params.Style = style;
         const auto start = std::chrono::steady_clock::now();
         auto model = content::BuildBody(params);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const std::string name = fmt::format("style_{}", host::EnumName(style));
         host::Node& holder = h.CreateNode(name);
         content::InstantiateBody(h, *model, holder);
@@ -173,7 +175,8 @@ int Gallery(const GameOptions& gameOptions, const GalleryOptions& options) {
     std::ofstream html(options.out / "index.html");
     html << "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Zorvan bodies</title>\n"
             "<style>body{font-family:sans-serif;background:#222;color:#ddd}table{border-collapse:collapse}"
-            "td{padding:4px;vertical-align:top}img{width:320px}</style></head><body>\n<h1>Bodies</h1>\n<table>\n";
+            "td{padding:4px;vertical-align:top}img{width:320px}</style></head><body>\n<h1>Bodies</"
+            "h1>\n<table>\n";
     for (const Entry& e : entries) {
         html << "<tr><td><b>" << e.name << "</b><br>" << e.data << "</td>";
         for (const std::string& picture : e.pictures)

@@ -19,7 +19,9 @@ namespace {
 // Values a builder can work with, whatever was asked: problems are reported, not built.
 BodyParams Clamped(BodyParams p) {
     const BodyParams d = StyleDefaults(p.Style);
-    auto clamp = [](float& v, float lo, float hi, float fallback) { v = (v >= lo && v <= hi) ? v : fallback; };
+    auto clamp = [](float& v, float lo, float hi, float fallback) {
+        v = (v >= lo && v <= hi) ? v : fallback;
+    };
     clamp(p.Length, 1.5f, 12, d.Length);
     clamp(p.Width, 0.5f, 3, d.Width);
     clamp(p.Height, 0.8f, 4, d.Height);
@@ -86,9 +88,15 @@ std::shared_ptr<const BodyModel> BuildBody(const BodyParams& params) {
     model->params = Clamped(ResolveBodyParams(params));
     PlaceWheels(*model);
     switch (model->params.Style) {
-    case BodyStyle::Motorbike: BuildMotorbike(*model); break;
-    case BodyStyle::Trailer: BuildTrailer(*model); break;
-    default: BuildCar(*model); break;
+        case BodyStyle::Motorbike:
+            BuildMotorbike(*model);
+            break;
+        case BodyStyle::Trailer:
+            BuildTrailer(*model);
+            break;
+        default:
+            BuildCar(*model);
+            break;
     }
     return model;
 }

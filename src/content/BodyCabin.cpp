@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "content/BodyPieces.h"
@@ -17,8 +18,10 @@ void AddCabin(BodyModel& model, const LoftLayout& l, const BodyMaterials& mats) 
     auto seats = std::make_shared<host::Mesh>("Seats");
     auto seat = [&](float x, float z, float width) {
         kit::AddBox(*seats, {{x, floorY + seatH, z}, host::Quaternion::Identity()}, {width, 0.12f, 0.5f});
-        kit::Frame back{{x, floorY + seatH + 0.32f, z - 0.27f}, host::Quaternion::AngleAxis(-12, {1, 0, 0})};
-        kit::AddBox(*seats, back, {width, 0.6f, 0.1f});
+        const float backH = std::clamp(l.roofY - 0.1f - (floorY + seatH), 0.3f, 0.6f);
+        kit::Frame back{{x, floorY + seatH + 0.02f + backH / 2, z - 0.27f},
+                        host::Quaternion::AngleAxis(-12, {1, 0, 0})};
+        kit::AddBox(*seats, back, {width, backH, 0.1f});
     };
     seat(-seatX, zSeat, 0.5f);
     seat(seatX, zSeat, 0.5f);
@@ -29,7 +32,8 @@ void AddCabin(BodyModel& model, const LoftLayout& l, const BodyMaterials& mats) 
 
     auto dash = std::make_shared<host::Mesh>("Dashboard");
     const float dashY = l.beltY - 0.1f;
-    kit::AddBox(*dash, {{0, dashY, zDash}, host::Quaternion::Identity()}, {2 * l.halfWidth * 0.8f, 0.2f, 0.4f});
+    kit::AddBox(*dash, {{0, dashY, zDash}, host::Quaternion::Identity()},
+                {2 * l.halfWidth * 0.8f, 0.2f, 0.4f});
     kit::Finish(*dash);
     AddMeshPart(model, "Dashboard", cabin, PartRole::Cabin, dash, mats.interior);
 

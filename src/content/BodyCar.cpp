@@ -39,9 +39,9 @@ int AddPart(BodyModel& model, BodyPart part) {
     return static_cast<int>(model.parts.size()) - 1;
 }
 
-int AddMeshPart(BodyModel& model, std::string name, int parent, PartRole role, std::shared_ptr<host::Mesh> mesh,
-                std::shared_ptr<host::Material> material, const host::Vector3& position,
-                const host::Quaternion& rotation) {
+int AddMeshPart(BodyModel& model, std::string name, int parent, PartRole role,
+                std::shared_ptr<host::Mesh> mesh, std::shared_ptr<host::Material> material,
+                const host::Vector3& position, const host::Quaternion& rotation) {
     BodyPart part;
     part.name = std::move(name);
     part.parent = parent;
@@ -77,7 +77,8 @@ void BuildCar(BodyModel& model) {
         return AddPart(model, std::move(part));
     };
     const LoftSection base = SectionAt(l, l.screenBase);
-    panel(ShellPiece::Bonnet, PanelKind::Bonnet, {0, base.yb, l.Z(l.screenBase)}, {1, 0, 0}, true, mats.paint);
+    panel(ShellPiece::Bonnet, PanelKind::Bonnet, {0, base.yb, l.Z(l.screenBase)}, {1, 0, 0}, true,
+          mats.paint);
     int boot = -1;
     if (l.pickupBed) {
         // An open bed: side walls and a front wall on the low deck, the tailgate hinged at its foot.
@@ -94,7 +95,8 @@ void BuildCar(BodyModel& model) {
         kit::Finish(*walls);
         AddMeshPart(model, "Bed", -1, PartRole::Shell, walls, mats.paint);
         auto liner = std::make_shared<host::Mesh>("BedLiner");
-        kit::AddBox(*liner, {{0, floorY + 0.01f, 0.5f * (zFront + zBack)}, {}}, {2 * half - 0.05f, 0.03f, zFront - zBack});
+        kit::AddBox(*liner, {{0, floorY + 0.01f, 0.5f * (zFront + zBack)}, {}},
+                    {2 * half - 0.05f, 0.03f, zFront - zBack});
         kit::Finish(*liner);
         AddMeshPart(model, "BedLiner", -1, PartRole::Shell, liner, mats.trim);
         auto gate = std::make_shared<host::Mesh>("BootLid");
@@ -116,14 +118,15 @@ void BuildCar(BodyModel& model) {
         boot = panel(ShellPiece::BootLid, PanelKind::BootLid, {0, at.yb + at.h, l.Z(hingeS)}, {1, 0, 0}, true,
                      mats.paint);
     }
-    panel(ShellPiece::BumperFront, PanelKind::Bumper, {0, p.GroundClearance + 0.2f, l.zNose}, {1, 0, 0}, false,
-          mats.paint);
-    panel(ShellPiece::BumperRear, PanelKind::Bumper, {0, p.GroundClearance + 0.2f, l.Z(l.length)}, {1, 0, 0}, false,
-          mats.paint);
+    panel(ShellPiece::BumperFront, PanelKind::Bumper, {0, p.GroundClearance + 0.2f, l.zNose}, {1, 0, 0},
+          false, mats.paint);
+    panel(ShellPiece::BumperRear, PanelKind::Bumper, {0, p.GroundClearance + 0.2f, l.Z(l.length)}, {1, 0, 0},
+          false, mats.paint);
 
     const int glassGroup = AddPart(model, {.name = "Glass"});
     auto glass = [&](ShellPiece s, int parent) {
-        if (has(s)) AddMeshPart(model, std::string(ShellPieceName(s)), parent, PartRole::Glass, piece(s), mats.glass);
+        if (has(s))
+            AddMeshPart(model, std::string(ShellPieceName(s)), parent, PartRole::Glass, piece(s), mats.glass);
     };
     glass(ShellPiece::Windscreen, glassGroup);
     glass(ShellPiece::RearWindow, l.tailgate && boot >= 0 ? boot : glassGroup);
@@ -139,7 +142,8 @@ void BuildCar(BodyModel& model) {
                  {ShellPiece::DoorRL, ShellPiece::WindowRL, l.pillarB, -1},
                  {ShellPiece::DoorRR, ShellPiece::WindowRR, l.pillarB, 1}};
     for (const auto& d : doors) {
-        const int door = panel(d.door, PanelKind::Door, {d.side * mid.a, doorY, l.Z(d.s)}, {0, 1, 0}, true, mats.paint);
+        const int door =
+            panel(d.door, PanelKind::Door, {d.side * mid.a, doorY, l.Z(d.s)}, {0, 1, 0}, true, mats.paint);
         glass(d.window, door >= 0 ? door : glassGroup);
     }
     AddCarLamps(model, l);

@@ -17,8 +17,8 @@ public:
     host::Color LitColor{1, 1, 1, 1};  // emission when lit; may exceed 1
 
     static constexpr auto Fields() {
-        return std::tuple_cat(Component::Fields(),
-                              host::FieldList(ZORVAN_FIELD(BodyLamp, Type), ZORVAN_FIELD(BodyLamp, LitColor)));
+        return std::tuple_cat(Component::Fields(), host::FieldList(ZORVAN_FIELD(BodyLamp, Type),
+                                                                   ZORVAN_FIELD(BodyLamp, LitColor)));
     }
 
     explicit BodyLamp(host::Node& node) : Component(node) {}

@@ -15,19 +15,29 @@ struct LampLook {
 
 LampLook LookOf(CarLightType type) {
     switch (type) {
-    case CarLightType::Brake: return {{0.5f, 0.03f, 0.03f, 1}, {2.0f, 0.1f, 0.05f, 1}};
-    case CarLightType::Reverse: return {{0.82f, 0.82f, 0.85f, 1}, {1.6f, 1.6f, 1.6f, 1}};
-    case CarLightType::TurnLeft:
-    case CarLightType::TurnRight: return {{0.85f, 0.42f, 0.05f, 1}, {2.0f, 1.0f, 0.1f, 1}};
-    default: return {{0.92f, 0.92f, 0.88f, 1}, {1.8f, 1.75f, 1.5f, 1}};
+        case CarLightType::Brake:
+            return {{0.5f, 0.03f, 0.03f, 1}, {2.0f, 0.1f, 0.05f, 1}};
+        case CarLightType::Reverse:
+            return {{0.82f, 0.82f, 0.85f, 1}, {1.6f, 1.6f, 1.6f, 1}};
+        case CarLightType::TurnLeft:
+        case CarLightType::TurnRight:
+            return {{0.85f, 0.42f, 0.05f, 1}, {2.0f, 1.0f, 0.1f, 1}};
+        default:
+            return {{0.92f, 0.92f, 0.88f, 1}, {1.8f, 1.75f, 1.5f, 1}};
     }
 }
 
 void SizeOf(LampShape shape, float& hw, float& hh, float& n) {
     switch (shape) {
-    case LampShape::Round: hw = 0.085f, hh = 0.085f, n = 2; break;
-    case LampShape::Slim: hw = 0.2f, hh = 0.045f, n = 4; break;
-    default: hw = 0.14f, hh = 0.07f, n = 5; break;
+        case LampShape::Round:
+            hw = 0.085f, hh = 0.085f, n = 2;
+            break;
+        case LampShape::Slim:
+            hw = 0.2f, hh = 0.045f, n = 4;
+            break;
+        default:
+            hw = 0.14f, hh = 0.07f, n = 5;
+            break;  // Rectangle
     }
 }
 
@@ -75,8 +85,10 @@ void AddCarLamps(BodyModel& model, const LoftLayout& l) {
         AddLamp(model, lamps, "HeadlightR", CarLightType::Main, p.HeadLamps, {x, y, z}, false);
         const float xi = std::min(faceHalf - 0.06f, x + hw * 0.4f);
         const float yi = y - hh - 0.07f;
-        AddLamp(model, lamps, "IndicatorFL", CarLightType::TurnLeft, LampShape::Slim, {-xi, yi, z}, false, 0.35f);
-        AddLamp(model, lamps, "IndicatorFR", CarLightType::TurnRight, LampShape::Slim, {xi, yi, z}, false, 0.35f);
+        AddLamp(model, lamps, "IndicatorFL", CarLightType::TurnLeft, LampShape::Slim, {-xi, yi, z}, false,
+                0.35f);
+        AddLamp(model, lamps, "IndicatorFR", CarLightType::TurnRight, LampShape::Slim, {xi, yi, z}, false,
+                0.35f);
     }
     // Rear: brake lights at the corners, indicators above them, reversing lights inboard.
     {
@@ -91,11 +103,15 @@ void AddCarLamps(BodyModel& model, const LoftLayout& l) {
         AddLamp(model, lamps, "BrakeLightL", CarLightType::Brake, p.TailLamps, {-x, y, z}, true);
         AddLamp(model, lamps, "BrakeLightR", CarLightType::Brake, p.TailLamps, {x, y, z}, true);
         const float yi = y + hh + 0.05f;
-        AddLamp(model, lamps, "IndicatorRL", CarLightType::TurnLeft, LampShape::Slim, {-x, yi, z}, true, 0.4f);
-        AddLamp(model, lamps, "IndicatorRR", CarLightType::TurnRight, LampShape::Slim, {x, yi, z}, true, 0.4f);
+        AddLamp(model, lamps, "IndicatorRL", CarLightType::TurnLeft, LampShape::Slim, {-x, yi, z}, true,
+                0.4f);
+        AddLamp(model, lamps, "IndicatorRR", CarLightType::TurnRight, LampShape::Slim, {x, yi, z}, true,
+                0.4f);
         const float xr = std::max(x - hw - 0.09f, 0.12f);
-        AddLamp(model, lamps, "ReverseLightL", CarLightType::Reverse, LampShape::Round, {-xr, y, z}, true, 0.5f);
-        AddLamp(model, lamps, "ReverseLightR", CarLightType::Reverse, LampShape::Round, {xr, y, z}, true, 0.5f);
+        AddLamp(model, lamps, "ReverseLightL", CarLightType::Reverse, LampShape::Round, {-xr, y, z}, true,
+                0.5f);
+        AddLamp(model, lamps, "ReverseLightR", CarLightType::Reverse, LampShape::Round, {xr, y, z}, true,
+                0.5f);
     }
 }
 

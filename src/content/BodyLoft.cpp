@@ -18,16 +18,26 @@ struct Shape {
 
 Shape ShapeOf(BodyStyle style) {
     switch (style) {
-    case BodyStyle::Hatchback: return {0.16f, 0.0f, 0.06f, 0.86f, 0.08f, 0.09f, 0.05f, 0.14f, 0.09f};
-    case BodyStyle::Estate: return {0.16f, 0.0f, 0.05f, 0.86f, 0.08f, 0.08f, 0.04f, 0.13f, 0.08f};
-    case BodyStyle::Coupe: return {0.18f, 0.0f, 0.08f, 0.8f, 0.14f, 0.1f, 0.07f, 0.15f, 0.12f};
-    case BodyStyle::Sports: return {0.1f, 0.0f, 0.08f, 0.74f, 0.16f, 0.12f, 0.06f, 0.16f, 0.12f};
-    case BodyStyle::Muscle: return {0.05f, 0.0f, 0.05f, 0.8f, 0.1f, 0.04f, 0.03f, 0.1f, 0.08f};
-    case BodyStyle::Suv: return {0.1f, 0.0f, 0.05f, 0.88f, 0.06f, 0.06f, 0.04f, 0.12f, 0.09f};
-    case BodyStyle::Pickup: return {0.06f, -0.4f, 0.02f, 0.88f, 0.05f, 0.04f, 0.02f, 0.1f, 0.06f};
-    case BodyStyle::Van: return {0.42f, 0.0f, 0.03f, 0.93f, 0.03f, 0.05f, 0.02f, 0.12f, 0.06f};
-    case BodyStyle::Micro: return {0.24f, 0.0f, 0.05f, 0.88f, 0.06f, 0.09f, 0.05f, 0.14f, 0.1f};
-    default: return {0.15f, 0.03f, 0.07f, 0.84f, 0.1f, 0.08f, 0.05f, 0.13f, 0.1f};
+        case BodyStyle::Hatchback:
+            return {0.16f, 0.0f, 0.06f, 0.86f, 0.08f, 0.09f, 0.05f, 0.14f, 0.09f};
+        case BodyStyle::Estate:
+            return {0.16f, 0.0f, 0.05f, 0.86f, 0.08f, 0.08f, 0.04f, 0.13f, 0.08f};
+        case BodyStyle::Coupe:
+            return {0.18f, 0.0f, 0.08f, 0.8f, 0.14f, 0.1f, 0.07f, 0.15f, 0.12f};
+        case BodyStyle::Sports:
+            return {0.1f, 0.0f, 0.08f, 0.74f, 0.16f, 0.12f, 0.06f, 0.16f, 0.12f};
+        case BodyStyle::Muscle:
+            return {0.05f, 0.0f, 0.05f, 0.8f, 0.1f, 0.04f, 0.03f, 0.1f, 0.08f};
+        case BodyStyle::Suv:
+            return {0.1f, 0.0f, 0.05f, 0.88f, 0.06f, 0.06f, 0.04f, 0.12f, 0.09f};
+        case BodyStyle::Pickup:
+            return {0.06f, -0.4f, 0.02f, 0.88f, 0.05f, 0.04f, 0.02f, 0.1f, 0.06f};
+        case BodyStyle::Van:
+            return {0.42f, 0.0f, 0.03f, 0.93f, 0.03f, 0.05f, 0.02f, 0.12f, 0.06f};
+        case BodyStyle::Micro:
+            return {0.24f, 0.0f, 0.05f, 0.88f, 0.06f, 0.09f, 0.05f, 0.14f, 0.1f};
+        default:
+            return {0.15f, 0.03f, 0.07f, 0.84f, 0.1f, 0.08f, 0.05f, 0.13f, 0.1f};
     }
 }
 
@@ -55,8 +65,8 @@ LoftLayout MakeLoftLayout(const BodyParams& p) {
     l.deckY = l.beltY + shape.deckAbove;
     l.tailY = l.deckY - shape.tailDrop;
     l.doors = p.Doors;
-    l.tailgate = p.Style == BodyStyle::Hatchback || p.Style == BodyStyle::Estate || p.Style == BodyStyle::Suv ||
-                 p.Style == BodyStyle::Van || p.Style == BodyStyle::Micro;
+    l.tailgate = p.Style == BodyStyle::Hatchback || p.Style == BodyStyle::Estate ||
+                 p.Style == BodyStyle::Suv || p.Style == BodyStyle::Van || p.Style == BodyStyle::Micro;
     l.pickupBed = p.Style == BodyStyle::Pickup;
 
     const float greenhouse = l.roofY - l.beltY;
@@ -67,7 +77,8 @@ LoftLayout MakeLoftLayout(const BodyParams& p) {
     l.screenBase = p.BonnetLength;
     l.screenTop = l.screenBase + greenhouse / std::tan(p.WindscreenRake * Deg);
     l.rearBase = p.Length - p.BootLength;
-    l.roofEnd = l.rearBase - (greenhouse + l.beltY - l.deckY) / std::tan(std::min(p.RearWindowRake, 89.0f) * Deg);
+    l.roofEnd =
+        l.rearBase - (greenhouse + l.beltY - l.deckY) / std::tan(std::min(p.RearWindowRake, 89.0f) * Deg);
     l.roofEnd = std::max(l.roofEnd, l.screenTop + 0.2f);
 
     l.axleZ = {p.Wheelbase / 2, -p.Wheelbase / 2};
@@ -104,7 +115,8 @@ LoftSection SectionAt(const LoftLayout& l, float s) {
         const float q = s / l.screenBase;
         c.yb = l.noseY + (l.beltY - l.noseY) * (1 - (1 - q) * (1 - q));
     } else if (s < l.rearBase) {
-        c.yb = l.beltY + (l.deckY - l.beltY) * Smooth((s - l.screenBase) / std::max(l.rearBase - l.screenBase, 1e-3f));
+        c.yb = l.beltY +
+               (l.deckY - l.beltY) * Smooth((s - l.screenBase) / std::max(l.rearBase - l.screenBase, 1e-3f));
     } else {
         const float q = (s - l.rearBase) / std::max(L - l.rearBase, 1e-3f);
         c.yb = l.deckY + (l.tailY - l.deckY) * q * q;
@@ -159,7 +171,9 @@ void HalfRingPoint(const LoftSection& c, int k, float& x, float& y) {
     const float wSill = -0.6f, wBump = -0.1f;
     const float gq = std::min(c.ag / c.a, 0.999f);
     const float wTop = std::pow(1 - std::pow(gq, c.n), 1 / c.n);  // relative height where x = ag
-    auto lowerTop = [&](float px) { return yl + bl * std::pow(std::max(0.0f, 1 - std::pow(px / c.a, c.n)), 1 / c.n); };
+    auto lowerTop = [&](float px) {
+        return yl + bl * std::pow(std::max(0.0f, 1 - std::pow(px / c.a, c.n)), 1 / c.n);
+    };
     if (k <= B::Floor) {
         const float xs = SuperX(c.a, wSill, c.n);
         x = xs * static_cast<float>(k) / B::Floor;
@@ -167,8 +181,9 @@ void HalfRingPoint(const LoftSection& c, int k, float& x, float& y) {
         return;
     }
     if (k <= B::Shoulder) {
-        const float w = k <= B::Sill ? wSill + (wBump - wSill) * static_cast<float>(k - B::Floor) / (B::Sill - B::Floor)
-                                     : wBump + (wTop - wBump) * static_cast<float>(k - B::Sill) / (B::Shoulder - B::Sill);
+        const float w =
+            k <= B::Sill ? wSill + (wBump - wSill) * static_cast<float>(k - B::Floor) / (B::Sill - B::Floor)
+                         : wBump + (wTop - wBump) * static_cast<float>(k - B::Sill) / (B::Shoulder - B::Sill);
         x = SuperX(c.a, w, c.n);
         y = yl + bl * w;
         return;
@@ -193,8 +208,9 @@ void HalfRingPoint(const LoftSection& c, int k, float& x, float& y) {
 
 std::vector<float> LoftStations(const LoftLayout& l, float spacing) {
     const float L = l.length;
-    std::vector<float> cuts = {0, l.bumperFront, l.screenBase, l.screenTop, l.doorFront, l.pillarB, l.doorRear,
-                               l.roofEnd, l.rearBase, L - l.bumperRear, L, l.quarterEnd};
+    std::vector<float> cuts = {0,         l.bumperFront, l.screenBase, l.screenTop, l.doorFront,
+                               l.pillarB, l.doorRear,    l.roofEnd,    l.rearBase,  L - l.bumperRear,
+                               L,         l.quarterEnd};
     const float pw = l.pillarWidth;
     cuts.insert(cuts.end(), {l.pillarB - pw / 2, l.pillarB + pw / 2, std::min(l.doorRear, l.roofEnd) - pw,
                              std::min(l.doorRear, l.roofEnd) - pw + pw});

@@ -39,13 +39,13 @@ struct BodyPart {
 
 // Where a wheel stands and how far it may move: what the body leaves room for.
 struct WheelSpot {
-    std::string name;          // "FrontLeft", ...
-    host::Vector3 centre;      // at rest on flat ground, body coordinates
+    std::string name;      // "FrontLeft", ...
+    host::Vector3 centre;  // at rest on flat ground, body coordinates
     float radius = 0;
     float width = 0;
-    float travel = 0;          // bump above rest
-    float droop = 0;           // below rest
-    float maxSteer = 0;        // deg either way
+    float travel = 0;    // bump above rest
+    float droop = 0;     // below rest
+    float maxSteer = 0;  // deg either way
     bool left = false;
 };
 

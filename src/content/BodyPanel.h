@@ -23,9 +23,10 @@ public:
     host::Vector3 HingeAxis{0, 1, 0};   // unit, body coordinates
 
     static constexpr auto Fields() {
-        return std::tuple_cat(Component::Fields(),
-                              host::FieldList(ZORVAN_FIELD(BodyPanel, Kind), ZORVAN_FIELD(BodyPanel, Hinged),
-                                              ZORVAN_FIELD(BodyPanel, HingePoint), ZORVAN_FIELD(BodyPanel, HingeAxis)));
+        return std::tuple_cat(
+            Component::Fields(),
+            host::FieldList(ZORVAN_FIELD(BodyPanel, Kind), ZORVAN_FIELD(BodyPanel, Hinged),
+                            ZORVAN_FIELD(BodyPanel, HingePoint), ZORVAN_FIELD(BodyPanel, HingeAxis)));
     }
 
     explicit BodyPanel(host::Node& node) : Component(node) {}

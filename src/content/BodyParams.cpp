@@ -1,9 +1,9 @@
 #include "content/BodyParams.h"
 
+#include <fmt/format.h>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <fmt/format.h>
 
 namespace content {
 
@@ -11,8 +11,8 @@ namespace {
 
 struct Row {
     BodyStyle style;
-    float length, width, height, wheelbase, track, clearance, frontOverhang, bonnet, boot, roofDrop, screenRake,
-        rearRake, glass, boxiness, wheelRadius, wheelWidth, travel;
+    float length, width, height, wheelbase, track, clearance, frontOverhang, bonnet, boot, roofDrop,
+        screenRake, rearRake, glass, boxiness, wheelRadius, wheelWidth, travel;
     int doors, spokes;
     host::Color paint;
     LampShape head, tail;
@@ -20,30 +20,282 @@ struct Row {
 
 // Lengths in metres, rakes in degrees from horizontal.
 constexpr Row Rows[] = {
-    {BodyStyle::Saloon, 4.7f, 1.8f, 1.45f, 2.8f, 1.56f, 0.15f, 0.9f, 1.2f, 0.5f, 0.04f, 28, 30, 0.34f, 3.2f, 0.32f,
-     0.22f, 0.1f, 4, 5, {0.12f, 0.22f, 0.48f, 1}, LampShape::Rectangle, LampShape::Rectangle},
-    {BodyStyle::Hatchback, 4.0f, 1.75f, 1.45f, 2.55f, 1.5f, 0.15f, 0.85f, 1.0f, 0.12f, 0.03f, 30, 62, 0.36f, 3.0f,
-     0.3f, 0.2f, 0.1f, 4, 6, {0.7f, 0.12f, 0.1f, 1}, LampShape::Round, LampShape::Slim},
-    {BodyStyle::Estate, 4.8f, 1.8f, 1.5f, 2.8f, 1.56f, 0.16f, 0.9f, 1.15f, 0.1f, 0.0f, 28, 78, 0.35f, 3.4f, 0.32f,
-     0.22f, 0.1f, 4, 5, {0.15f, 0.35f, 0.2f, 1}, LampShape::Rectangle, LampShape::Rectangle},
-    {BodyStyle::Coupe, 4.5f, 1.8f, 1.35f, 2.65f, 1.56f, 0.14f, 0.9f, 1.35f, 0.55f, 0.08f, 25, 20, 0.32f, 2.6f, 0.33f,
-     0.24f, 0.09f, 2, 7, {0.85f, 0.65f, 0.1f, 1}, LampShape::Slim, LampShape::Slim},
-    {BodyStyle::Sports, 4.4f, 1.9f, 1.2f, 2.6f, 1.62f, 0.11f, 0.95f, 1.45f, 0.45f, 0.06f, 22, 18, 0.3f, 2.3f, 0.33f,
-     0.26f, 0.08f, 2, 10, {0.85f, 0.08f, 0.05f, 1}, LampShape::Slim, LampShape::Slim},
-    {BodyStyle::Muscle, 4.9f, 1.9f, 1.35f, 2.85f, 1.6f, 0.14f, 0.95f, 1.75f, 0.6f, 0.05f, 30, 22, 0.28f, 4.0f, 0.34f,
-     0.26f, 0.1f, 2, 5, {0.9f, 0.4f, 0.05f, 1}, LampShape::Round, LampShape::Rectangle},
-    {BodyStyle::Suv, 4.7f, 1.9f, 1.75f, 2.8f, 1.62f, 0.22f, 0.9f, 1.05f, 0.1f, 0.02f, 35, 72, 0.3f, 4.5f, 0.38f,
-     0.26f, 0.14f, 4, 6, {0.25f, 0.3f, 0.33f, 1}, LampShape::Rectangle, LampShape::Rectangle},
-    {BodyStyle::Pickup, 5.4f, 1.95f, 1.85f, 3.3f, 1.66f, 0.24f, 0.95f, 1.3f, 2.0f, 0.0f, 35, 85, 0.27f, 5.0f, 0.39f,
-     0.27f, 0.15f, 4, 6, {0.85f, 0.85f, 0.82f, 1}, LampShape::Rectangle, LampShape::Rectangle},
-    {BodyStyle::Van, 5.0f, 2.0f, 2.0f, 3.1f, 1.72f, 0.18f, 0.85f, 0.55f, 0.05f, 0.0f, 42, 88, 0.3f, 6.0f, 0.34f,
-     0.23f, 0.12f, 4, 5, {0.55f, 0.7f, 0.85f, 1}, LampShape::Rectangle, LampShape::Rectangle},
-    {BodyStyle::Micro, 3.0f, 1.55f, 1.5f, 2.0f, 1.35f, 0.14f, 0.5f, 0.55f, 0.08f, 0.02f, 38, 75, 0.38f, 3.0f, 0.27f,
-     0.17f, 0.08f, 2, 4, {0.45f, 0.8f, 0.6f, 1}, LampShape::Round, LampShape::Round},
-    {BodyStyle::Motorbike, 2.1f, 0.8f, 1.15f, 1.42f, 0.0f, 0.15f, 0.45f, 0.0f, 0.0f, 0.0f, 0, 0, 0.0f, 2.0f, 0.31f,
-     0.14f, 0.12f, 0, 6, {0.1f, 0.1f, 0.12f, 1}, LampShape::Round, LampShape::Round},
-    {BodyStyle::Trailer, 2.6f, 1.5f, 1.9f, 0.0f, 1.76f, 0.45f, 1.1f, 0.0f, 0.0f, 0.0f, 0, 0, 0.0f, 6.0f, 0.3f, 0.18f,
-     0.1f, 0, 5, {0.8f, 0.8f, 0.78f, 1}, LampShape::Rectangle, LampShape::Rectangle},
+    {BodyStyle::Saloon,
+     4.7f,
+     1.8f,
+     1.45f,
+     2.8f,
+     1.56f,
+     0.15f,
+     0.9f,
+     1.2f,
+     0.5f,
+     0.04f,
+     28,
+     30,
+     0.34f,
+     3.2f,
+     0.32f,
+     0.22f,
+     0.1f,
+     4,
+     5,
+     {0.12f, 0.22f, 0.48f, 1},
+     LampShape::Rectangle,
+     LampShape::Rectangle},
+    {BodyStyle::Hatchback,
+     4.0f,
+     1.75f,
+     1.45f,
+     2.55f,
+     1.5f,
+     0.15f,
+     0.85f,
+     1.0f,
+     0.12f,
+     0.03f,
+     30,
+     62,
+     0.36f,
+     3.0f,
+     0.3f,
+     0.2f,
+     0.1f,
+     4,
+     6,
+     {0.7f, 0.12f, 0.1f, 1},
+     LampShape::Round,
+     LampShape::Slim},
+    {BodyStyle::Estate,
+     4.8f,
+     1.8f,
+     1.5f,
+     2.8f,
+     1.56f,
+     0.16f,
+     0.9f,
+     1.15f,
+     0.1f,
+     0.0f,
+     28,
+     78,
+     0.35f,
+     3.4f,
+     0.32f,
+     0.22f,
+     0.1f,
+     4,
+     5,
+     {0.15f, 0.35f, 0.2f, 1},
+     LampShape::Rectangle,
+     LampShape::Rectangle},
+    {BodyStyle::Coupe,
+     4.5f,
+     1.8f,
+     1.35f,
+     2.65f,
+     1.56f,
+     0.14f,
+     0.9f,
+     1.35f,
+     0.55f,
+     0.08f,
+     25,
+     20,
+     0.32f,
+     2.6f,
+     0.33f,
+     0.24f,
+     0.09f,
+     2,
+     7,
+     {0.85f, 0.65f, 0.1f, 1},
+     LampShape::Slim,
+     LampShape::Slim},
+    {BodyStyle::Sports,
+     4.4f,
+     1.9f,
+     1.2f,
+     2.6f,
+     1.62f,
+     0.11f,
+     0.95f,
+     1.45f,
+     0.45f,
+     0.06f,
+     22,
+     18,
+     0.3f,
+     2.3f,
+     0.33f,
+     0.26f,
+     0.08f,
+     2,
+     10,
+     {0.85f, 0.08f, 0.05f, 1},
+     LampShape::Slim,
+     LampShape::Slim},
+    {BodyStyle::Muscle,
+     4.9f,
+     1.9f,
+     1.35f,
+     2.85f,
+     1.6f,
+     0.14f,
+     0.95f,
+     1.75f,
+     0.6f,
+     0.05f,
+     30,
+     22,
+     0.28f,
+     4.0f,
+     0.34f,
+     0.26f,
+     0.1f,
+     2,
+     5,
+     {0.9f, 0.4f, 0.05f, 1},
+     LampShape::Round,
+     LampShape::Rectangle},
+    {BodyStyle::Suv,
+     4.7f,
+     1.9f,
+     1.75f,
+     2.8f,
+     1.62f,
+     0.22f,
+     0.9f,
+     1.05f,
+     0.1f,
+     0.02f,
+     35,
+     72,
+     0.3f,
+     4.5f,
+     0.38f,
+     0.26f,
+     0.14f,
+     4,
+     6,
+     {0.25f, 0.3f, 0.33f, 1},
+     LampShape::Rectangle,
+     LampShape::Rectangle},
+    {BodyStyle::Pickup,
+     5.4f,
+     1.95f,
+     1.85f,
+     3.3f,
+     1.66f,
+     0.24f,
+     0.95f,
+     1.3f,
+     2.0f,
+     0.0f,
+     35,
+     85,
+     0.27f,
+     5.0f,
+     0.39f,
+     0.27f,
+     0.15f,
+     4,
+     6,
+     {0.85f, 0.85f, 0.82f, 1},
+     LampShape::Rectangle,
+     LampShape::Rectangle},
+    {BodyStyle::Van,
+     5.0f,
+     2.0f,
+     2.0f,
+     3.1f,
+     1.72f,
+     0.18f,
+     0.85f,
+     0.55f,
+     0.05f,
+     0.0f,
+     42,
+     88,
+     0.3f,
+     6.0f,
+     0.34f,
+     0.23f,
+     0.12f,
+     4,
+     5,
+     {0.55f, 0.7f, 0.85f, 1},
+     LampShape::Rectangle,
+     LampShape::Rectangle},
+    {BodyStyle::Micro,
+     3.0f,
+     1.55f,
+     1.5f,
+     2.0f,
+     1.35f,
+     0.14f,
+     0.5f,
+     0.55f,
+     0.08f,
+     0.02f,
+     38,
+     75,
+     0.38f,
+     3.0f,
+     0.27f,
+     0.17f,
+     0.08f,
+     2,
+     4,
+     {0.45f, 0.8f, 0.6f, 1},
+     LampShape::Round,
+     LampShape::Round},
+    {BodyStyle::Motorbike,
+     2.1f,
+     0.8f,
+     1.15f,
+     1.42f,
+     0.0f,
+     0.15f,
+     0.45f,
+     0.0f,
+     0.0f,
+     0.0f,
+     0,
+     0,
+     0.0f,
+     2.0f,
+     0.31f,
+     0.14f,
+     0.12f,
+     0,
+     6,
+     {0.1f, 0.1f, 0.12f, 1},
+     LampShape::Round,
+     LampShape::Round},
+    {BodyStyle::Trailer,
+     2.6f,
+     1.5f,
+     1.9f,
+     0.0f,
+     1.76f,
+     0.45f,
+     1.1f,
+     0.0f,
+     0.0f,
+     0.0f,
+     0,
+     0,
+     0.0f,
+     6.0f,
+     0.3f,
+     0.18f,
+     0.1f,
+     0,
+     5,
+     {0.8f, 0.8f, 0.78f, 1},
+     LampShape::Rectangle,
+     LampShape::Rectangle},
 };
 
 void Fill(float& field, float value) {
@@ -116,13 +368,16 @@ BodyParams ResolveBodyParams(const BodyParams& params) {
     Fill(p.Paint, d.Paint);
     Fill(p.Trim, d.Trim);
     Fill(p.GlassTint, d.GlassTint);
+    if (p.HeadLamps == LampShape::FromStyle) p.HeadLamps = d.HeadLamps;
+    if (p.TailLamps == LampShape::FromStyle) p.TailLamps = d.TailLamps;
     return p;
 }
 
 std::vector<std::string> BodyParamsProblems(const BodyParams& p) {
     std::vector<std::string> out;
     auto range = [&out](const char* name, float v, float lo, float hi, const char* unit) {
-        if (!(v >= lo && v <= hi)) out.push_back(fmt::format("{}: {} {} is outside {} .. {}", name, v, unit, lo, hi));
+        if (!(v >= lo && v <= hi))
+            out.push_back(fmt::format("{}: {} {} is outside {} .. {}", name, v, unit, lo, hi));
     };
     const bool car = p.Style != BodyStyle::Motorbike && p.Style != BodyStyle::Trailer;
     range("Length", p.Length, 1.5f, 12, "m");
@@ -138,12 +393,14 @@ std::vector<std::string> BodyParamsProblems(const BodyParams& p) {
     if (p.Style != BodyStyle::Trailer) {
         range("Wheelbase", p.Wheelbase, 0.8f, 8, "m");
         if (p.FrontOverhang + p.Wheelbase > p.Length - 0.2f)
-            out.push_back(fmt::format("Wheelbase: {} m plus the front overhang ({} m) leaves no rear overhang in "
-                                      "a {} m body",
-                                      p.Wheelbase, p.FrontOverhang, p.Length));
+            out.push_back(
+                fmt::format("Wheelbase: {} m plus the front overhang ({} m) leaves no rear overhang in "
+                            "a {} m body",
+                            p.Wheelbase, p.FrontOverhang, p.Length));
     }
     if (p.FrontOverhang < p.WheelRadius + 0.1f)
-        out.push_back(fmt::format("FrontOverhang: {} m does not clear a {} m wheel", p.FrontOverhang, p.WheelRadius));
+        out.push_back(
+            fmt::format("FrontOverhang: {} m does not clear a {} m wheel", p.FrontOverhang, p.WheelRadius));
     if (!car) return out;
     if (p.Doors != 2 && p.Doors != 4) out.push_back(fmt::format("Doors: {} (expected 2 or 4)", p.Doors));
     range("Track", p.Track, 0.8f, p.Width, "m");
@@ -151,17 +408,18 @@ std::vector<std::string> BodyParamsProblems(const BodyParams& p) {
     range("WindscreenRake", p.WindscreenRake, 15, 80, "deg");
     range("RearWindowRake", p.RearWindowRake, 12, 90, "deg");
     if (p.GroundClearance + 2 * p.WheelRadius > p.Height * (1 - p.GlassArea) + 0.25f)
-        out.push_back(fmt::format("WheelRadius: {} m wheels stand above the belt line of a {} m body", p.WheelRadius,
-                                  p.Height));
+        out.push_back(fmt::format("WheelRadius: {} m wheels stand above the belt line of a {} m body",
+                                  p.WheelRadius, p.Height));
     const float greenhouse = p.Height * p.GlassArea;
     const float kDeg = 3.14159265f / 180;
     const float roof = p.Length - p.BonnetLength - p.BootLength -
                        greenhouse / std::tan(p.WindscreenRake * kDeg) -
                        greenhouse / std::tan(std::min(p.RearWindowRake, 89.0f) * kDeg);
     if (roof < 0.25f)
-        out.push_back(fmt::format("BootLength: bonnet ({} m), boot ({} m) and the windows' rakes leave {:.2f} m of "
-                                  "roof in a {} m body",
-                                  p.BonnetLength, p.BootLength, roof, p.Length));
+        out.push_back(
+            fmt::format("BootLength: bonnet ({} m), boot ({} m) and the windows' rakes leave {:.2f} m of "
+                        "roof in a {} m body",
+                        p.BonnetLength, p.BootLength, roof, p.Length));
     return out;
 }
 
@@ -175,7 +433,8 @@ std::string BodyParamsKey(const BodyParams& p) {
     for (const host::Color* c : {&p.Paint, &p.Trim, &p.GlassTint})
         for (int i = 0; i < 4; ++i)
             bits((*c)[i]);
-    key += fmt::format(":{}:{}:{}:{}", p.Doors, p.Spokes, static_cast<int>(p.HeadLamps), static_cast<int>(p.TailLamps));
+    key += fmt::format(":{}:{}:{}:{}", p.Doors, p.Spokes, static_cast<int>(p.HeadLamps),
+                       static_cast<int>(p.TailLamps));
     return key;
 }
 

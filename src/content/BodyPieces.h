@@ -23,8 +23,9 @@ BodyMaterials MakeBodyMaterials(const BodyParams& p);
 
 // Appends a part; returns its index.
 int AddPart(BodyModel& model, BodyPart part);
-int AddMeshPart(BodyModel& model, std::string name, int parent, PartRole role, std::shared_ptr<host::Mesh> mesh,
-                std::shared_ptr<host::Material> material, const host::Vector3& position = {0, 0, 0},
+int AddMeshPart(BodyModel& model, std::string name, int parent, PartRole role,
+                std::shared_ptr<host::Mesh> mesh, std::shared_ptr<host::Material> material,
+                const host::Vector3& position = {0, 0, 0},
                 const host::Quaternion& rotation = host::Quaternion::Identity());
 
 // The four (or two) wheels at their spots, each a node with tyre, rim and disc below it.

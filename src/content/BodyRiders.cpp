@@ -52,7 +52,8 @@ void BuildMotorbike(BodyModel& model) {
     // The fork and handlebar turn about the steering head.
     const int fork = AddMeshPart(model, "Fork", -1, PartRole::Group, nullptr, nullptr, head);
     auto legs = NewMesh("ForkLegs");
-    for (float x : {-0.08f, 0.08f})
+    const float legX = p.WheelWidth / 2 + 0.04f;
+    for (float x : {-legX, legX})
         kit::AddTube(*legs, {x, 0.06f, 0.0f}, {x, r - head.y, zf - head.z}, 0.025f);
     kit::Finish(*legs);
     AddMeshPart(model, "ForkLegs", fork, PartRole::Shell, legs, mats.chrome);
@@ -68,10 +69,10 @@ void BuildMotorbike(BodyModel& model) {
     kit::Finish(*screen);
     AddMeshPart(model, "Windscreen", fork, PartRole::Glass, screen, mats.glass, {0, 0.17f, 0.06f},
                 Quaternion::AngleAxis(-35, {1, 0, 0}));
-    AddLamp(model, fork, "IndicatorFL", CarLightType::TurnLeft, LampShape::Round, {-0.17f, -0.02f, 0.05f}, false,
-            0.35f);
-    AddLamp(model, fork, "IndicatorFR", CarLightType::TurnRight, LampShape::Round, {0.17f, -0.02f, 0.05f}, false,
-            0.35f);
+    AddLamp(model, fork, "IndicatorFL", CarLightType::TurnLeft, LampShape::Round, {-0.17f, -0.02f, 0.05f},
+            false, 0.35f);
+    AddLamp(model, fork, "IndicatorFR", CarLightType::TurnRight, LampShape::Round, {0.17f, -0.02f, 0.05f},
+            false, 0.35f);
 
     auto arm = NewMesh("SwingArm");
     for (float x : {-0.1f, 0.1f})
@@ -82,18 +83,20 @@ void BuildMotorbike(BodyModel& model) {
 
     const float zTail = zr - 0.02f;
     const int lamps = AddPart(model, {.name = "Lamps"});
-    AddLamp(model, lamps, "BrakeLight", CarLightType::Brake, p.TailLamps, {0, r + 0.47f * scale, zTail}, true, 0.6f);
-    AddLamp(model, lamps, "IndicatorRL", CarLightType::TurnLeft, LampShape::Round, {-0.14f, r + 0.43f * scale, zTail},
-            true, 0.35f);
-    AddLamp(model, lamps, "IndicatorRR", CarLightType::TurnRight, LampShape::Round, {0.14f, r + 0.43f * scale, zTail},
-            true, 0.35f);
+    AddLamp(model, lamps, "BrakeLight", CarLightType::Brake, p.TailLamps, {0, r + 0.56f * scale, zTail}, true,
+            0.6f);
+    AddLamp(model, lamps, "IndicatorRL", CarLightType::TurnLeft, LampShape::Round,
+            {-0.14f, r + 0.53f * scale, zTail}, true, 0.35f);
+    AddLamp(model, lamps, "IndicatorRR", CarLightType::TurnRight, LampShape::Round,
+            {0.14f, r + 0.53f * scale, zTail}, true, 0.35f);
 
     // The rider, leaning to the bars.
     const int rider = AddPart(model, {.name = "Rider"});
     auto body = NewMesh("RiderBody");
     const Vector3 hip{0, seatAt.y + 0.1f, seatAt.z + 0.05f};
     const Vector3 shoulder{0, hip.y + 0.5f, hip.z + 0.22f};
-    kit::AddEllipsoid(*body, {(hip + shoulder) * 0.5f, Quaternion::AngleAxis(25, {1, 0, 0})}, {0.19f, 0.3f, 0.13f});
+    kit::AddEllipsoid(*body, {(hip + shoulder) * 0.5f, Quaternion::AngleAxis(25, {1, 0, 0})},
+                      {0.19f, 0.3f, 0.13f});
     const Vector3 hands{0.33f, head.y + 0.1f, head.z - 0.06f};
     for (float side : {-1.0f, 1.0f}) {
         const Vector3 s{side * 0.19f, shoulder.y - 0.04f, shoulder.z};
@@ -169,13 +172,15 @@ void BuildTrailer(BodyModel& model) {
     auto chassis = NewMesh("Chassis");
     const float axleZ = model.wheels.empty() ? 0 : model.wheels.front().centre.z;
     const float tube = 0.035f;
-    kit::AddTube(*chassis, {-p.Track / 2, p.WheelRadius, axleZ}, {p.Track / 2, p.WheelRadius, axleZ}, tube);
+    const float axleEnd = p.Track / 2 - p.WheelWidth / 2 - 0.01f;
+    kit::AddTube(*chassis, {-axleEnd, p.WheelRadius, axleZ}, {axleEnd, p.WheelRadius, axleZ}, tube);
     const Vector3 hitch{0, 0.48f, zFront + p.FrontOverhang};
     for (float side : {-1.0f, 1.0f})
         kit::AddTube(*chassis, {side * half * 0.7f, floorY - 0.03f, zFront - 0.3f}, hitch, tube);
     kit::AddEllipsoid(*chassis, {hitch + Vector3{0, 0.03f, 0.04f}, {}}, {0.05f, 0.05f, 0.08f});
     for (float side : {-1.0f, 1.0f})  // mudguards over the wheels
-        kit::AddBox(*chassis, {{side * p.Track / 2, 2 * p.WheelRadius + 0.06f, axleZ}, {}},
+        kit::AddBox(*chassis,
+                    {{side * p.Track / 2, 2 * p.WheelRadius + p.SuspensionTravel + 0.05f, axleZ}, {}},
                     {p.WheelWidth + 0.06f, 0.03f, 2 * p.WheelRadius + 0.15f});
     kit::Finish(*chassis);
     AddMeshPart(model, "Chassis", -1, PartRole::Shell, chassis, mats.trim);
@@ -184,10 +189,14 @@ void BuildTrailer(BodyModel& model) {
     const float y = floorY + 0.12f, z = zBack - 0.035f, x = half - 0.16f;
     AddLamp(model, lamps, "BrakeLightL", CarLightType::Brake, p.TailLamps, {-x, y, z}, true);
     AddLamp(model, lamps, "BrakeLightR", CarLightType::Brake, p.TailLamps, {x, y, z}, true);
-    AddLamp(model, lamps, "IndicatorRL", CarLightType::TurnLeft, LampShape::Slim, {-x, y + 0.12f, z}, true, 0.4f);
-    AddLamp(model, lamps, "IndicatorRR", CarLightType::TurnRight, LampShape::Slim, {x, y + 0.12f, z}, true, 0.4f);
-    AddLamp(model, lamps, "ReverseLightL", CarLightType::Reverse, LampShape::Round, {-x + 0.28f, y, z}, true, 0.5f);
-    AddLamp(model, lamps, "ReverseLightR", CarLightType::Reverse, LampShape::Round, {x - 0.28f, y, z}, true, 0.5f);
+    AddLamp(model, lamps, "IndicatorRL", CarLightType::TurnLeft, LampShape::Slim, {-x, y + 0.12f, z}, true,
+            0.4f);
+    AddLamp(model, lamps, "IndicatorRR", CarLightType::TurnRight, LampShape::Slim, {x, y + 0.12f, z}, true,
+            0.4f);
+    AddLamp(model, lamps, "ReverseLightL", CarLightType::Reverse, LampShape::Round, {-x + 0.28f, y, z}, true,
+            0.5f);
+    AddLamp(model, lamps, "ReverseLightR", CarLightType::Reverse, LampShape::Round, {x - 0.28f, y, z}, true,
+            0.5f);
 
     AddWheels(model, mats);
     auto collider = NewMesh("Collider");

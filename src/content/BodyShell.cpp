@@ -38,7 +38,8 @@ P PieceOf(const LoftLayout& l, float s, int band, bool left) {
     if (band >= B::Trim && band < B::SideGlass) {
         const float rearWindowEnd = std::min(l.doorRear, l.roofEnd) - pw;
         if (s > l.screenBase + 0.02f && s < l.pillarB - pw / 2) return side(P::WindowFR, P::WindowFL);
-        if (l.doors == 4 && s > l.pillarB + pw / 2 && s < rearWindowEnd) return side(P::WindowRR, P::WindowRL);
+        if (l.doors == 4 && s > l.pillarB + pw / 2 && s < rearWindowEnd)
+            return side(P::WindowRR, P::WindowRL);
         const float quarterStart = l.doors == 4 ? rearWindowEnd + pw : l.pillarB + pw / 2;
         const bool quarters = l.tailgate || l.doors == 2;
         if (quarters && s > quarterStart && s < l.quarterEnd) return side(P::QuarterR, P::QuarterL);
@@ -77,8 +78,9 @@ Vector3 Unit(const Vector3& v, const Vector3& fallback) {
 
 std::string_view ShellPieceName(ShellPiece piece) {
     static constexpr std::string_view names[] = {
-        "Shell",    "Bonnet",   "BootLid",  "BumperFront", "BumperRear", "DoorFL",     "DoorFR",    "DoorRL", "DoorRR",
-        "WindowFL", "WindowFR", "WindowRL", "WindowRR",    "QuarterL",   "QuarterR",   "Windscreen", "RearWindow"};
+        "Shell",    "Bonnet",   "BootLid",  "BumperFront", "BumperRear", "DoorFL",
+        "DoorFR",   "DoorRL",   "DoorRR",   "WindowFL",    "WindowFR",   "WindowRL",
+        "WindowRR", "QuarterL", "QuarterR", "Windscreen",  "RearWindow"};
     return names[static_cast<std::size_t>(piece)];
 }
 
@@ -92,7 +94,9 @@ std::array<std::shared_ptr<host::Mesh>, PieceCount> BuildShell(const LoftLayout&
     const int ring = B::Ring;
     std::vector<Vector3> pos(static_cast<std::size_t>(rows * ring));
     std::vector<Vector3> nrm(pos.size());
-    auto at = [ring](int i, int j) { return static_cast<std::size_t>(i * ring + ((j % ring) + ring) % ring); };
+    auto at = [ring](int i, int j) {
+        return static_cast<std::size_t>(i * ring + ((j % ring) + ring) % ring);
+    };
     for (int i = 0; i < rows; ++i) {
         const float s = stations[static_cast<std::size_t>(i)];
         const LoftSection c = SectionAt(l, s);
@@ -111,7 +115,8 @@ std::array<std::shared_ptr<host::Mesh>, PieceCount> BuildShell(const LoftLayout&
         if (k > B::Shoulder) continue;
         Vector3 p = pos[v];
         if (LiftToArch(l, p)) {
-            const float axleZ = std::fabs(p.z - l.axleZ[0]) < std::fabs(p.z - l.axleZ[1]) ? l.axleZ[0] : l.axleZ[1];
+            const float axleZ =
+                std::fabs(p.z - l.axleZ[0]) < std::fabs(p.z - l.axleZ[1]) ? l.axleZ[0] : l.axleZ[1];
             nrm[v] = Unit(Vector3{0, l.wheelRadius - p.y, axleZ - p.z}, {0, -1, 0});
             pos[v] = p;
         }
@@ -135,7 +140,8 @@ std::array<std::shared_ptr<host::Mesh>, PieceCount> BuildShell(const LoftLayout&
         return slot;
     };
     for (int i = 0; i + 1 < rows; ++i) {
-        const float sMid = 0.5f * (stations[static_cast<std::size_t>(i)] + stations[static_cast<std::size_t>(i + 1)]);
+        const float sMid =
+            0.5f * (stations[static_cast<std::size_t>(i)] + stations[static_cast<std::size_t>(i + 1)]);
         for (int j = 0; j < ring; ++j) {
             const bool left = j >= B::HalfRing;
             const int band = left ? ring - 1 - j : j;

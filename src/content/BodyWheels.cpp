@@ -45,9 +45,9 @@ WheelMeshes BuildWheelMeshes(float r, float w, int spokes) {
 
     // Rim: barrel inside the tyre, a dished face, spokes from hub to lip, the hub.
     out.rim = std::make_shared<host::Mesh>("Rim");
-    const std::vector<host::Vector2> barrel = {
-        {-hw + 0.02f, rimR - 0.02f}, {-hw + 0.02f, rimR + 0.005f}, {hw - 0.03f, rimR + 0.005f},
-        {hw - 0.015f, rimR + 0.015f}, {hw - 0.005f, rimR}, {hw - 0.02f, rimR - 0.03f}};
+    const std::vector<host::Vector2> barrel = {{-hw + 0.02f, rimR - 0.02f}, {-hw + 0.02f, rimR + 0.005f},
+                                               {hw - 0.03f, rimR + 0.005f}, {hw - 0.015f, rimR + 0.015f},
+                                               {hw - 0.005f, rimR},         {hw - 0.02f, rimR - 0.03f}};
     kit::AddLathe(*out.rim, {}, barrel, 40);
     const float faceX = hw - 0.04f;
     const float hubR = rimR * 0.22f;
@@ -57,10 +57,15 @@ WheelMeshes BuildWheelMeshes(float r, float w, int spokes) {
         kit::Frame f;
         f.origin = host::Vector3{faceX, 0, 0} + dir * (0.5f * (hubR + rimR - 0.03f));
         f.rotation = host::Quaternion::FromToRotation({0, 1, 0}, dir);
-        kit::AddBox(*out.rim, f, {0.025f, rimR - 0.03f - hubR, 0.045f * 5 / static_cast<float>(spokes) + 0.02f});
+        kit::AddBox(*out.rim, f,
+                    {0.025f, rimR - 0.03f - hubR, 0.045f * 5 / static_cast<float>(spokes) + 0.02f});
     }
-    kit::AddLathe(*out.rim, {}, {{faceX - 0.03f, 0.001f}, {faceX - 0.03f, hubR}, {faceX + 0.015f, hubR},
-                                  {faceX + 0.02f, hubR * 0.4f}, {faceX + 0.02f, 0.001f}},
+    kit::AddLathe(*out.rim, {},
+                  {{faceX - 0.03f, 0.001f},
+                   {faceX - 0.03f, hubR},
+                   {faceX + 0.015f, hubR},
+                   {faceX + 0.02f, hubR * 0.4f},
+                   {faceX + 0.02f, 0.001f}},
                   16);
     kit::Finish(*out.rim);
 
@@ -80,8 +85,8 @@ void AddWheels(BodyModel& model, const BodyMaterials& mats) {
     for (const WheelSpot& spot : model.wheels) {
         const host::Quaternion turn =
             spot.left ? host::Quaternion::AngleAxis(180, {0, 1, 0}) : host::Quaternion::Identity();
-        const int node = AddMeshPart(model, "Wheel" + spot.name, -1, PartRole::Wheel, nullptr, nullptr, spot.centre,
-                                     turn);
+        const int node =
+            AddMeshPart(model, "Wheel" + spot.name, -1, PartRole::Wheel, nullptr, nullptr, spot.centre, turn);
         AddMeshPart(model, "Tyre", node, PartRole::Wheel, meshes.tyre, mats.tyre);
         AddMeshPart(model, "Rim", node, PartRole::Wheel, meshes.rim, mats.rim);
         AddMeshPart(model, "Disc", node, PartRole::Wheel, meshes.disc, mats.disc);

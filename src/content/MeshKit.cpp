@@ -30,8 +30,9 @@ void AddGrid(Mesh& m, int rows, int cols, const GridPoint& at) {
         for (int j = 0; j <= cols; ++j) {
             Vector3 p, n;
             at(i, j, p, n);
-            Push(m, p, n, {static_cast<float>(j) / static_cast<float>(std::max(cols, 1)),
-                           static_cast<float>(i) / static_cast<float>(std::max(rows, 1))});
+            Push(m, p, n,
+                 {static_cast<float>(j) / static_cast<float>(std::max(cols, 1)),
+                  static_cast<float>(i) / static_cast<float>(std::max(rows, 1))});
         }
     const int row = cols + 1;
     for (int i = 0; i < rows; ++i)
@@ -91,9 +92,9 @@ void AddLathe(Mesh& m, const Frame& f, const std::vector<Vector2>& profile, int 
 
 void AddTube(Mesh& m, const Vector3& a, const Vector3& b, float radius, int segments) {
     const Vector3 axis = Unit(b - a, {0, 1, 0});
-    const Vector3 side = Unit(std::fabs(axis.y) < 0.9f ? host::Cross(axis, Vector3{0, 1, 0})
-                                                      : host::Cross(axis, Vector3{1, 0, 0}),
-                              {1, 0, 0});
+    const Vector3 side = Unit(
+        std::fabs(axis.y) < 0.9f ? host::Cross(axis, Vector3{0, 1, 0}) : host::Cross(axis, Vector3{1, 0, 0}),
+        {1, 0, 0});
     const Vector3 up = host::Cross(side, axis);
     AddGrid(m, segments, 1, [&](int i, int j, Vector3& p, Vector3& n) {
         const float angle = 2 * Pi * static_cast<float>(i % segments) / static_cast<float>(segments);
@@ -150,7 +151,8 @@ void AddLens(Mesh& m, const Frame& f, float halfWidth, float halfHeight, float e
     std::size_t first = m.triangles.size();
     const int centre = Push(m, f.Point({0, 0, depth * 0.3f}), f.Direction({0, 0, 1}), {0.5f, 0.5f});
     for (const Vector3& r : rim)
-        Push(m, f.Point(r), f.Direction({0, 0, 1}), {0.5f + r.x / (2 * halfWidth), 0.5f + r.y / (2 * halfHeight)});
+        Push(m, f.Point(r), f.Direction({0, 0, 1}),
+             {0.5f + r.x / (2 * halfWidth), 0.5f + r.y / (2 * halfHeight)});
     for (int i = 0; i < segments; ++i)
         m.triangles.insert(m.triangles.end(), {centre, centre + 1 + i, centre + 1 + (i + 1) % segments});
     FaceAlongNormals(m, first);
@@ -211,7 +213,8 @@ void AddClosedLoft(Mesh& m, const std::vector<std::vector<Vector3>>& rings) {
     m.normals.resize(static_cast<std::size_t>(base));
     m.normals.resize(m.vertices.size(), Vector3{0, 0, 0});
     for (std::size_t t = first; t + 2 < m.triangles.size(); t += 3) {
-        const auto ia = static_cast<std::size_t>(m.triangles[t]), ib = static_cast<std::size_t>(m.triangles[t + 1]),
+        const auto ia = static_cast<std::size_t>(m.triangles[t]),
+                   ib = static_cast<std::size_t>(m.triangles[t + 1]),
                    ic = static_cast<std::size_t>(m.triangles[t + 2]);
         const Vector3 face = host::Cross(m.vertices[ib] - m.vertices[ia], m.vertices[ic] - m.vertices[ia]);
         m.normals[ia] += face;
