@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "host/Component.h"
-#include "host/Ref.h"
+#include "host/core/Component.h"
+#include "host/core/Ref.h"
 
 namespace Zorvan {
 class CarController;

@@ -6,7 +6,7 @@
 #include "content/CarBody.h"
 #include "content/Spawner.h"
 #include "content/Spinner.h"
-#include "host/ComponentRegistry.h"
+#include "host/reflect/ComponentRegistry.h"
 
 namespace content {
 
