@@ -14,13 +14,13 @@
 #include "engine/render/Image.h"
 #include "engine/render/RenderCommands.h"
 #include "engine/render/Renderer.h"
-#include "host/Camera.h"
-#include "host/Light.h"
-#include "host/MeshFilter.h"
-#include "host/MeshRenderer.h"
-#include "host/Node.h"
-#include "host/Resources.h"
-#include "host/RigidBody.h"
+#include "host/core/Node.h"
+#include "host/mesh/MeshFilter.h"
+#include "host/physics/RigidBody.h"
+#include "host/reflect/Resources.h"
+#include "host/render/Camera.h"
+#include "host/render/Light.h"
+#include "host/render/MeshRenderer.h"
 
 namespace app {
 

@@ -6,11 +6,11 @@
 #include "content/BodyLamp.h"
 #include "content/BodyPanel.h"
 #include "content/BodyPieces.h"
-#include "host/Host.h"
-#include "host/MeshCollider.h"
-#include "host/MeshFilter.h"
-#include "host/MeshRenderer.h"
-#include "host/Node.h"
+#include "host/core/Host.h"
+#include "host/core/Node.h"
+#include "host/mesh/MeshFilter.h"
+#include "host/physics/MeshCollider.h"
+#include "host/render/MeshRenderer.h"
 
 namespace content {
 

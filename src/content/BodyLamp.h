@@ -3,9 +3,9 @@
 #include <tuple>
 
 #include "feedback/CarLightType.h"
-#include "host/Color.h"
-#include "host/Component.h"
-#include "host/Reflect.h"
+#include "host/core/Component.h"
+#include "host/math/Color.h"
+#include "host/reflect/Reflect.h"
 
 namespace content {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "content/BodyParams.h"
-#include "host/Vector3.h"
+#include "host/math/Vector3.h"
 
 namespace content {
 

@@ -7,11 +7,11 @@
 #include "content/BodyPanel.h"
 #include "content/BodyParams.h"
 #include "feedback/CarLightType.h"
-#include "host/Color.h"
-#include "host/Material.h"
-#include "host/Mesh.h"
-#include "host/Quaternion.h"
-#include "host/Vector3.h"
+#include "host/math/Color.h"
+#include "host/math/Quaternion.h"
+#include "host/math/Vector3.h"
+#include "host/mesh/Mesh.h"
+#include "host/render/Material.h"
 
 namespace content {
 

@@ -2,10 +2,10 @@
 
 #include <tuple>
 
-#include "host/Component.h"
-#include "host/EnumInfo.h"
-#include "host/Reflect.h"
-#include "host/Vector3.h"
+#include "host/core/Component.h"
+#include "host/math/Vector3.h"
+#include "host/reflect/EnumInfo.h"
+#include "host/reflect/Reflect.h"
 
 namespace content {
 

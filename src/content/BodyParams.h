@@ -4,9 +4,9 @@
 #include <tuple>
 #include <vector>
 
-#include "host/Color.h"
-#include "host/EnumInfo.h"
-#include "host/Reflect.h"
+#include "host/math/Color.h"
+#include "host/reflect/EnumInfo.h"
+#include "host/reflect/Reflect.h"
 
 namespace content {
 

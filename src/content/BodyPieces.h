@@ -4,7 +4,7 @@
 
 #include "content/BodyLoft.h"
 #include "content/BodyModel.h"
-#include "host/Mesh.h"
+#include "host/mesh/Mesh.h"
 
 namespace content {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "content/BodyLoft.h"
-#include "host/Mesh.h"
+#include "host/mesh/Mesh.h"
 
 namespace content {
 

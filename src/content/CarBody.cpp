@@ -1,9 +1,9 @@
 #include "content/CarBody.h"
 
 #include "content/BodyBuilder.h"
-#include "host/Host.h"
-#include "host/Log.h"
-#include "host/Node.h"
+#include "host/core/Host.h"
+#include "host/core/Log.h"
+#include "host/core/Node.h"
 
 namespace content {
 

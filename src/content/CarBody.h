@@ -5,8 +5,8 @@
 
 #include "content/BodyModel.h"
 #include "content/BodyParams.h"
-#include "host/Component.h"
-#include "host/Reflect.h"
+#include "host/core/Component.h"
+#include "host/reflect/Reflect.h"
 
 namespace content {
 

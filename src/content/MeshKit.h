@@ -3,10 +3,10 @@
 #include <functional>
 #include <vector>
 
-#include "host/Mesh.h"
-#include "host/Quaternion.h"
-#include "host/Vector2.h"
-#include "host/Vector3.h"
+#include "host/math/Quaternion.h"
+#include "host/math/Vector2.h"
+#include "host/math/Vector3.h"
+#include "host/mesh/Mesh.h"
 
 // Small pieces the body builder assembles meshes from. Every helper appends to a mesh, fills
 // normals and uvs, and winds each triangle so that Cross(b - a, c - a) faces out.

@@ -13,10 +13,10 @@
 #include "content/CarBody.h"
 #include "content/RegisterContentComponents.h"
 #include "engine/scene/CheckFile.h"
-#include "host/MeshFilter.h"
-#include "host/MeshRenderer.h"
-#include "host/Node.h"
-#include "host/RegisterHostComponents.h"
+#include "host/core/Node.h"
+#include "host/mesh/MeshFilter.h"
+#include "host/mesh/RegisterHostComponents.h"
+#include "host/render/MeshRenderer.h"
 #include "support/TestHost.h"
 
 namespace {
