@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "content/BodyPieces.h"
@@ -146,7 +147,7 @@ void BuildCar(BodyModel& model) {
             panel(d.door, PanelKind::Door, {d.side * mid.a, doorY, l.Z(d.s)}, {0, 1, 0}, true, mats.paint);
         glass(d.window, door >= 0 ? door : glassGroup);
     }
-    AddCarLamps(model, l);
+    AddCarLamps(model, l, mats.trim);
     AddCabin(model, l, mats);
     AddWheels(model, mats);
     AddMeshPart(model, "Collider", -1, PartRole::Collider, BuildCoarseLoft(l), nullptr);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "content/BodyPieces.h"
@@ -68,7 +69,7 @@ void AddLamp(BodyModel& model, int parent, std::string name, CarLightType type, 
     AddPart(model, std::move(part));
 }
 
-void AddCarLamps(BodyModel& model, const LoftLayout& l) {
+void AddCarLamps(BodyModel& model, const LoftLayout& l, std::shared_ptr<host::Material> grille) {
     const BodyParams& p = model.params;
     const LoftSection nose = SectionAt(l, 0), tail = SectionAt(l, l.length);
     const int lamps = AddPart(model, {.name = "Lamps"});
@@ -89,6 +90,12 @@ void AddCarLamps(BodyModel& model, const LoftLayout& l) {
                 0.35f);
         AddLamp(model, lamps, "IndicatorFR", CarLightType::TurnRight, LampShape::Slim, {xi, yi, z}, false,
                 0.35f);
+        const float grilleHalf = std::max(0.12f, x - hw - 0.05f);
+        auto mesh = std::make_shared<host::Mesh>("Grille");
+        kit::AddLens(*mesh, {}, grilleHalf, std::max(0.035f, 0.8f * hh), 6, 0.02f);
+        kit::Finish(*mesh);
+        AddMeshPart(model, "Grille", -1, PartRole::Shell, mesh, std::move(grille),
+                    {0, y - 0.01f, z - 0.003f});
     }
     // Rear: brake lights at the corners, indicators above them, reversing lights inboard.
     {

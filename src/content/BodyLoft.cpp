@@ -216,7 +216,11 @@ std::vector<float> LoftStations(const LoftLayout& l, float spacing) {
                              std::min(l.doorRear, l.roofEnd) - pw + pw});
     for (float z : l.axleZ) {
         const float s = l.zNose - z;
-        cuts.insert(cuts.end(), {s - l.archRadius, s, s + l.archRadius});
+        // The arch's edge sampled evenly round the circle, so it reads round rather than stepped.
+        for (int k = 0; k <= 12; ++k) {
+            const float c = l.archRadius * std::cos(Pi * static_cast<float>(k) / 12);
+            cuts.push_back(s + c);
+        }
     }
     const int roll = 6;
     for (int k = 0; k <= roll; ++k) {

@@ -33,8 +33,8 @@ void AddWheels(BodyModel& model, const BodyMaterials& mats);
 // A lamp: a lens on the body facing `facing` (+z or -z), its own material and its group.
 void AddLamp(BodyModel& model, int parent, std::string name, Zorvan::CarLightType type, LampShape shape,
              const host::Vector3& position, bool facingBack, float scale = 1);
-// The car's lamps on its nose and tail faces.
-void AddCarLamps(BodyModel& model, const LoftLayout& layout);
+// The car's lamps on its nose and tail faces, and the grille between the headlights.
+void AddCarLamps(BodyModel& model, const LoftLayout& layout, std::shared_ptr<host::Material> grille);
 // Seats, dashboard and the steering wheel, for the seat view.
 void AddCabin(BodyModel& model, const LoftLayout& layout, const BodyMaterials& mats);
 
