@@ -13,13 +13,13 @@ void AddCabin(BodyModel& model, const LoftLayout& l, const BodyMaterials& mats) 
     const float seatX = l.halfWidth * 0.42f;
     const float zDash = l.Z(l.screenBase) - 0.38f;
     const float zSeat = std::min(l.Z(l.screenTop) - 0.35f, zDash - 0.75f);
-    const float seatH = std::max(0.2f, std::min(0.32f, l.beltY - floorY - 0.25f));
+    const float seatH = std::clamp(l.beltY - floorY - 0.3f, 0.1f, 0.32f);
 
     auto seats = std::make_shared<host::Mesh>("Seats");
     auto seat = [&](float x, float z, float width) {
         kit::AddBox(*seats, {{x, floorY + seatH, z}, host::Quaternion::Identity()}, {width, 0.12f, 0.5f});
         const LoftSection over = SectionAt(l, l.zNose - (z - 0.3f));  // the roof above the seat's back
-        const float backH = std::clamp(over.yb + over.h - 0.12f - (floorY + seatH), 0.25f, 0.6f);
+        const float backH = std::clamp(over.yb + over.h - 0.2f - (floorY + seatH), 0.2f, 0.6f);
         kit::Frame back{{x, floorY + seatH + 0.02f + backH / 2, z - 0.27f},
                         host::Quaternion::AngleAxis(-12, {1, 0, 0})};
         kit::AddBox(*seats, back, {width, backH, 0.1f});

@@ -27,7 +27,7 @@ BodyMaterials MakeBodyMaterials(const BodyParams& p) {
     m.glass = Make("glass", p.GlassTint, 0.95f,
                    p.GlassTint.a < 1 ? host::RenderMode::Transparent : host::RenderMode::Opaque);
     m.glass->DoubleSided = true;
-    m.interior = Make("interior", {0.13f, 0.12f, 0.12f, 1}, 0.1f);
+    m.interior = Make("interior", {0.22f, 0.2f, 0.19f, 1}, 0.1f);
     m.tyre = Make("tyre", {0.05f, 0.05f, 0.055f, 1}, 0.1f);
     m.rim = Make("rim", {0.72f, 0.73f, 0.76f, 1}, 0.8f);
     m.disc = Make("disc", {0.35f, 0.34f, 0.33f, 1}, 0.5f);

@@ -110,11 +110,14 @@ void BuildMotorbike(BodyModel& model) {
         kit::AddTube(*body, knee, foot, 0.055f, 8);
     }
     kit::Finish(*body);
-    AddMeshPart(model, "Body", rider, PartRole::Cabin, body, mats.interior);
+    auto suit = std::make_shared<host::Material>(host::Color{0.16f, 0.18f, 0.26f, 1});
+    suit->Name = "rider";
+    suit->Smoothness = 0.35f;
+    AddMeshPart(model, "Body", rider, PartRole::Cabin, body, suit);
     auto helmet = NewMesh("Helmet");
     kit::AddEllipsoid(*helmet, {shoulder + Vector3{0, 0.2f, 0.06f}, {}}, {0.14f, 0.15f, 0.16f});
     kit::Finish(*helmet);
-    AddMeshPart(model, "Helmet", rider, PartRole::Cabin, helmet, mats.paint);
+    AddMeshPart(model, "Helmet", rider, PartRole::Cabin, helmet, mats.chrome);
 
     AddWheels(model, mats);
     auto collider = NewMesh("Collider");
