@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -137,22 +138,35 @@ TEST(CarRunScene, CarTestPrintsEveryFigureWithItsUnit) {
         const char* unit;
         double low, high;
     };
-    for (const Figure& f : {Figure{"accel_0_100_kmh", "s", 4, 20}, Figure{"top_speed", "km/h", 120, 300},
-                            Figure{"brake_100_0_abs", "m", 25, 80}, Figure{"brake_100_0_no_abs", "m", 25, 90},
-                            Figure{"quarter_mile", "s", 12, 25}, Figure{"skidpad_50m", "g", 0.5, 1.2},
-                            Figure{"slope_hold_10pct", "m", 0, 0.05}}) {
-        const std::string key = std::string(f.name) + ": ";
-        const auto at = r.out.find(key);
+    std::map<std::string, double> values;
+    for (const Figure& f :
+         {Figure{"accel_0_100_kmh", "s", 4, 20}, Figure{"accel_0_100_no_tcs", "s", 4, 20},
+          Figure{"top_speed", "km/h", 120, 300}, Figure{"brake_100_0_abs", "m", 25, 80},
+          Figure{"brake_100_0_no_abs", "m", 25, 90}, Figure{"brake_100_0_ideal", "m", 20, 60},
+          Figure{"quarter_mile", "s", 12, 25}, Figure{"skidpad_50m", "g", 0.5, 1.2},
+          Figure{"understeer_gradient", "deg/g", -2, 15}, Figure{"yaw_gain", "1/s", 0.5, 10},
+          Figure{"straight_line_drift", "m", 0, 5}, Figure{"brake_turn_80", "deg", 5, 120},
+          Figure{"slope_hold_10pct", "m", 0, 0.05}}) {
+        const std::string key = "\n" + std::string(f.name) + ": ";
+        const auto at = ("\n" + r.out).find(key);
         ASSERT_NE(at, std::string::npos) << f.name << "\n" << r.out;
-        std::istringstream line(r.out.substr(at + key.size()));
+        std::istringstream line(r.out.substr(at + key.size() - 1));
         double value = -1;
-        std::string unit;
+        std::string unit, rest;
         line >> value >> unit;
+        std::getline(line, rest);
         EXPECT_EQ(unit, f.unit) << f.name;
         EXPECT_GE(value, f.low) << f.name;
         EXPECT_LE(value, f.high) << f.name;
+        if (f.name != std::string("top_speed")) {
+            EXPECT_EQ(rest, "") << f.name << ": one value, one unit";
+        }
+        values[f.name] = value;
     }
     EXPECT_NE(r.out.find("km/h (gear "), std::string::npos) << r.out;
+    // No brake beats every tyre at its peak; a good ABS comes close.
+    EXPECT_LE(values["brake_100_0_ideal"], values["brake_100_0_abs"]);
+    EXPECT_GE(values["brake_100_0_ideal"], 0.7 * values["brake_100_0_abs"]);
 
     EXPECT_EQ(Zorvan({"cartest", "lorry"}).code, 2);
 }
