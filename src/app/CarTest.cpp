@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "app/CarSession.h"
 #include "app/Commands.h"
 #include "app/ScriptedDriver.h"
+#include "app/TelemetryRecorder.h"
 #include "vehicle/CarController.h"
 
 namespace app {
@@ -35,9 +37,43 @@ CarSession::Pose CirclePad() {
     return {{200, 0.3f, 0}, host::Quaternion::Identity()};
 }
 
+// A telemetry file written under a temporary name and renamed into place once the run is over,
+// so a reader never sees half a run under the real name.
+class TelemetryFile {
+public:
+    TelemetryFile(const std::filesystem::path& path) : path_(path), temp_(path.string() + ".part") {
+        file_ = std::fopen(temp_.c_str(), "w");
+        if (!file_) std::fprintf(stderr, "zorvan cartest: cannot write %s\n", temp_.c_str());
+    }
+    TelemetryFile(const TelemetryFile&) = delete;
+    TelemetryFile& operator=(const TelemetryFile&) = delete;
+    ~TelemetryFile() {
+        if (file_) std::fclose(file_);
+        std::error_code ignored;
+        std::filesystem::remove(temp_, ignored);
+    }
+    std::FILE* Get() const { return file_; }
+    // Closes the file and gives it its name; false (said on stderr) when that fails.
+    bool Commit() {
+        const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        std::error_code error;
+        if (written && closed) std::filesystem::rename(temp_, path_, error);
+        if (written && closed && !error) return true;
+        std::fprintf(stderr, "zorvan cartest: cannot write %s\n", path_.c_str());
+        return false;
+    }
+
+private:
+    std::filesystem::path path_, temp_;
+    std::FILE* file_ = nullptr;
+};
+
 struct Measurer {
     const GameOptions& options;
     const std::string& car;
+    const std::filesystem::path& telemetry;  // a folder for one CSV per figure; empty: none
     bool failed = false;
 
     // Runs `fn` on a fresh game with the car settled at `pose` in `scene`; prints its line.
@@ -49,8 +85,22 @@ struct Measurer {
             failed = true;
             return;
         }
+        std::optional<TelemetryFile> csv;
+        if (!telemetry.empty()) {
+            csv.emplace(telemetry / (std::string(name) + ".csv"));
+            if (!csv->Get()) {
+                failed = true;
+                return;
+            }
+            Zorvan::CarController& c = s.Car();
+            TelemetryRecorder::WriteHeader(csv->Get(), static_cast<int>(c.Wheels.size()));
+            auto* recorder = c.GetNode().AddComponent<TelemetryRecorder>();
+            recorder->Car = &c;
+            recorder->Out = csv->Get();
+        }
         m::Settle(s);
         const std::string line = fn(s);
+        if (csv && !csv->Commit()) failed = true;
         std::printf("%s: %s\n", name, line.c_str());
         std::fflush(stdout);
     }
@@ -75,8 +125,17 @@ std::string Metres(std::optional<float> m, int digits = 1) {
 
 }  // namespace
 
-int CarTest(const GameOptions& options, const std::string& car) {
-    Measurer r{options, car};
+int CarTest(const GameOptions& options, const std::string& car, const std::filesystem::path& telemetry) {
+    if (!telemetry.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(telemetry, error);
+        if (error) {
+            std::fprintf(stderr, "zorvan cartest: cannot make the folder %s: %s\n", telemetry.c_str(),
+                         error.message().c_str());
+            return 2;
+        }
+    }
+    Measurer r{options, car, telemetry};
     r.Measure("accel_0_100_kmh", kProvingGround, PastTheWall(),
               [](CarSession& s) { return Seconds(m::ZeroTo100(s)); });
     r.Measure("accel_0_100_no_tcs", kTestGround, StraightStart(), [](CarSession& s) {

@@ -59,6 +59,9 @@ int RunCommandLine(int argc, char** argv) {
     std::string cartestCar;
     auto* cartestCmd = cli.add_subcommand("cartest", "Measure a car on the proving ground (headless)");
     cartestCmd->add_option("car", cartestCar, "Car template")->required();
+    std::string cartestTelemetry;
+    cartestCmd->add_option("--telemetry", cartestTelemetry,
+                           "Folder for one CSV of the car's state per figure (NAME.csv, as run --telemetry)");
 
     std::string bakeScene;
     auto* bakeCmd =
@@ -88,7 +91,7 @@ int RunCommandLine(int argc, char** argv) {
         std::vector<std::filesystem::path> paths(files.begin(), files.end());
         return CheckFiles(game, paths);
     }
-    if (*cartestCmd) return CarTest(game, cartestCar);
+    if (*cartestCmd) return CarTest(game, cartestCar, cartestTelemetry);
     if (*bakeCmd) return BakeTerrain(game, bakeScene);
     if (*listCmd) return ListScenes(game);
     return PlayDefault(game);

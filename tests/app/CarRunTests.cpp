@@ -92,9 +92,26 @@ TEST(CarRunScene, SameRunWritesIdenticalTelemetry) {
         EXPECT_NE(it, header.end()) << name;
         return static_cast<std::size_t>(it - header.begin());
     };
-    for (const char* name :
-         {"t", "x", "y", "z", "speed_kmh", "rpm", "gear", "throttle", "brake", "steer", "velocity_angle",
-          "grounded", "abs", "tcs", "w0_forward_slip", "w3_sideways_slip"})
+    for (const char* name : {"t",
+                             "x",
+                             "y",
+                             "z",
+                             "speed_kmh",
+                             "rpm",
+                             "gear",
+                             "throttle",
+                             "brake",
+                             "steer",
+                             "velocity_angle",
+                             "grounded",
+                             "abs",
+                             "tcs",
+                             "handbrake",
+                             "lateral_g",
+                             "longitudinal_g",
+                             "yaw_rate",
+                             "w0_forward_slip",
+                             "w3_sideways_slip"})
         column(name);
 
     // The script reached the car: it pulled away up the straight, then braked and steered.
@@ -105,6 +122,19 @@ TEST(CarRunScene, SameRunWritesIdenticalTelemetry) {
     EXPECT_GT(std::stof(at(4)[column("brake")]), 0);
     EXPECT_NE(std::stof(at(4)[column("steer")]), 0);
     EXPECT_EQ(at(2.9)[column("grounded")], "1");
+    // Pulling away, then braking while turning left: the body's own axes, signed as the drift angle.
+    const auto mean = [&](const std::string& name, double from, double to) {
+        double sum = 0;
+        int n = 0;
+        for (double t = from; t < to; t += 0.02, ++n)
+            sum += std::stod(at(t)[column(name)]);
+        return sum / n;
+    };
+    EXPECT_GT(mean("longitudinal_g", 1.5, 2.5), 0.2);
+    EXPECT_LT(std::abs(mean("lateral_g", 1.5, 2.5)), 0.02);
+    EXPECT_LT(mean("longitudinal_g", 3.1, 3.45), -0.3);
+    EXPECT_LT(mean("lateral_g", 3.1, 3.45), -0.05);
+    EXPECT_LT(mean("yaw_rate", 3.1, 3.45), -5);
 }
 
 TEST(CarRunScene, BadTrackNamesItsPlaceAndExitsTwo) {
@@ -130,7 +160,8 @@ TEST(CarRunScene, UnknownCarExitsTwo) {
 }
 
 TEST(CarRunScene, CarTestPrintsEveryFigureWithItsUnit) {
-    const Result r = Zorvan({"cartest", "hatch"});
+    TempDir dir;
+    const Result r = Zorvan({"cartest", "hatch", "--telemetry", dir.Path("runs")});
     ASSERT_EQ(r.code, 0) << r.err;
     // name, unit, and a range any working car lands in (a broken drivetrain or brake does not).
     struct Figure {
@@ -167,6 +198,21 @@ TEST(CarRunScene, CarTestPrintsEveryFigureWithItsUnit) {
     // No brake beats every tyre at its peak; a good ABS comes close.
     EXPECT_LE(values["brake_100_0_ideal"], values["brake_100_0_abs"]);
     EXPECT_GE(values["brake_100_0_ideal"], 0.7 * values["brake_100_0_abs"]);
+
+    // Each figure's run, whole, under its own name, and nothing else.
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.Path("runs")))
+        files.push_back(entry.path().stem().string());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> names;
+    for (const auto& [name, value] : values)
+        names.push_back(name);
+    EXPECT_EQ(files, names);
+    const std::vector<std::string> launch = Lines(dir.Path("runs/accel_0_100_kmh.csv"));
+    ASSERT_GT(launch.size(), 2u);
+    EXPECT_EQ(Cells(launch[0]).size(), Cells(launch.back()).size());
+    const double seconds = std::stod(Cells(launch.back())[0]);
+    EXPECT_NEAR(seconds, 1 + values["accel_0_100_kmh"], 0.05) << "settling, then the run to 100 km/h";
 
     EXPECT_EQ(Zorvan({"cartest", "lorry"}).code, 2);
 }
