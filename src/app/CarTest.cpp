@@ -85,6 +85,7 @@ struct Measurer {
             failed = true;
             return;
         }
+        m::Settle(s);
         std::optional<TelemetryFile> csv;
         if (!telemetry.empty()) {
             csv.emplace(telemetry / (std::string(name) + ".csv"));
@@ -98,7 +99,6 @@ struct Measurer {
             recorder->Car = &c;
             recorder->Out = csv->Get();
         }
-        m::Settle(s);
         const std::string line = fn(s);
         if (csv && !csv->Commit()) failed = true;
         std::printf("%s: %s\n", name, line.c_str());

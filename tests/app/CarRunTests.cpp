@@ -211,8 +211,8 @@ TEST(CarRunScene, CarTestPrintsEveryFigureWithItsUnit) {
     const std::vector<std::string> launch = Lines(dir.Path("runs/accel_0_100_kmh.csv"));
     ASSERT_GT(launch.size(), 2u);
     EXPECT_EQ(Cells(launch[0]).size(), Cells(launch.back()).size());
-    const double seconds = std::stod(Cells(launch.back())[0]);
-    EXPECT_NEAR(seconds, 1 + values["accel_0_100_kmh"], 0.05) << "settling, then the run to 100 km/h";
+    const double seconds = std::stod(Cells(launch.back())[0]) - std::stod(Cells(launch[1])[0]);
+    EXPECT_NEAR(seconds, values["accel_0_100_kmh"], 0.05) << "the run from rest to 100 km/h, settled first";
 
     EXPECT_EQ(Zorvan({"cartest", "lorry"}).code, 2);
 }
