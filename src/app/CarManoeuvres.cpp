@@ -6,9 +6,9 @@
 
 #include "app/CarSession.h"
 #include "app/ScriptedDriver.h"
-#include "host/RigidBody.h"
-#include "host/Time.h"
-#include "host/WheelCollider.h"
+#include "host/core/Time.h"
+#include "host/physics/RigidBody.h"
+#include "host/wheels/WheelCollider.h"
 #include "vehicle/CarController.h"
 #include "vehicle/Wheel.h"
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "host/Mathf.h"
-#include "host/RigidBody.h"
-#include "host/Time.h"
-#include "host/WheelCollider.h"
+#include "host/core/Time.h"
+#include "host/math/Mathf.h"
+#include "host/physics/RigidBody.h"
+#include "host/wheels/WheelCollider.h"
 #include "vehicle/CarController.h"
 #include "vehicle/Wheel.h"
 

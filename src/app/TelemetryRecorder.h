@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "host/Component.h"
-#include "host/Ref.h"
-#include "host/Vector3.h"
+#include "host/core/Component.h"
+#include "host/core/Ref.h"
+#include "host/math/Vector3.h"
 
 namespace Zorvan {
 class CarController;

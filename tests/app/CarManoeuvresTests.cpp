@@ -7,7 +7,7 @@
 
 #include "app/CarManoeuvres.h"
 #include "app/CarSession.h"
-#include "host/WheelCollider.h"
+#include "host/wheels/WheelCollider.h"
 #include "vehicle/CarController.h"
 #include "vehicle/Wheel.h"
 
