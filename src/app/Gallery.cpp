@@ -43,23 +43,30 @@ constexpr View Views[] = {
     {"rear", {-0.55f, 0.45f, -0.9f}},
 };
 
-std::size_t Vertices(const content::BodyModel& model, bool colliderOnly) {
+// Vertices of the parts in `roles`, or triangles of the collider.
+std::size_t Count(const content::BodyModel& model, std::initializer_list<content::PartRole> roles) {
     std::size_t n = 0;
     for (const content::BodyPart& p : model.parts)
-        if (p.mesh && (p.role == content::PartRole::Collider) == colliderOnly)
-            n += colliderOnly ? p.mesh->TriangleCount() : p.mesh->VertexCount();
+        if (p.mesh && std::find(roles.begin(), roles.end(), p.role) != roles.end())
+            n += p.role == content::PartRole::Collider ? p.mesh->TriangleCount() : p.mesh->VertexCount();
     return n;
 }
 
+// buildMs < 0: not timed (a template's body comes from the cache).
 std::string ModelData(const content::BodyModel& model, double buildMs) {
+    using content::PartRole;
     const content::BodyParams& p = model.params;
-    const content::BodyPart* shell = model.Find("Shell");
-    return fmt::format(
-        "{}<br>{:.2f} x {:.2f} x {:.2f} m, wheelbase {:.2f} m<br>shell {} vertices, all parts {}<br>collider "
-        "{} "
-        "triangles<br>built in {:.2f} ms",
-        host::EnumName(p.Style), p.Length, p.Width, p.Height, p.Wheelbase,
-        shell ? shell->mesh->VertexCount() : 0, Vertices(model, false), Vertices(model, true), buildMs);
+    std::string text = fmt::format(
+        "{}<br>{:.2f} x {:.2f} x {:.2f} m, wheelbase {:.2f} m, {} wheels<br>body surface {} vertices, all "
+        "parts "
+        "{}<br>collider {} triangles",
+        host::EnumName(p.Style), p.Length, p.Width, p.Height, p.Wheelbase, model.wheels.size(),
+        Count(model, {PartRole::Shell, PartRole::Panel, PartRole::Glass}),
+        Count(model, {PartRole::Shell, PartRole::Panel, PartRole::Glass, PartRole::Lamp, PartRole::Wheel,
+                      PartRole::Cabin, PartRole::SteeringWheel}),
+        Count(model, {PartRole::Collider}));
+    if (buildMs >= 0) text += fmt::format("<br>built in {:.2f} ms", buildMs);
+    return text;
 }
 
 }  // namespace
@@ -163,7 +170,7 @@ int Gallery(const GameOptions& gameOptions, const GalleryOptions& options) {
         }
         const auto* body = car->GetComponentInChildren<content::CarBody>(true);
         const auto* rb = car->GetComponent<host::RigidBody>();
-        std::string data = body && body->Model() ? ModelData(*body->Model(), 0) : "no body";
+        std::string data = body && body->Model() ? ModelData(*body->Model(), -1) : "no body";
         if (rb) data += fmt::format("<br>mass {:.0f} kg", rb->Mass);
         Entry entry{key, data, {}};
         const float length = body && body->Model() ? body->Model()->params.Length : 4.5f;

@@ -93,12 +93,11 @@ LoftLayout MakeLoftLayout(const BodyParams& p) {
     if (l.doors == 4) {
         l.doorRear = axleRear - l.archRadius - 0.03f;
         l.pillarB = l.doorFront + 0.53f * (l.doorRear - l.doorFront);
-        l.quarterEnd = l.roofEnd - l.pillarWidth;
     } else {
         l.doorRear = std::min(l.doorFront + 1.2f * p.Length / 4.5f, axleRear - l.archRadius - 0.1f);
         l.pillarB = l.doorRear;
-        l.quarterEnd = l.roofEnd - l.pillarWidth;
     }
+    l.quarterEnd = l.roofEnd - l.pillarWidth;
     return l;
 }
 
@@ -213,7 +212,7 @@ std::vector<float> LoftStations(const LoftLayout& l, float spacing) {
                                L,         l.quarterEnd};
     const float pw = l.pillarWidth;
     cuts.insert(cuts.end(), {l.pillarB - pw / 2, l.pillarB + pw / 2, std::min(l.doorRear, l.roofEnd) - pw,
-                             std::min(l.doorRear, l.roofEnd) - pw + pw});
+                             std::min(l.doorRear, l.roofEnd)});
     for (float z : l.axleZ) {
         const float s = l.zNose - z;
         // The arch's edge sampled evenly round the circle, so it reads round rather than stepped.

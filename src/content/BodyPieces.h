@@ -30,7 +30,7 @@ int AddMeshPart(BodyModel& model, std::string name, int parent, PartRole role,
 
 // The four (or two) wheels at their spots, each a node with tyre, rim and disc below it.
 void AddWheels(BodyModel& model, const BodyMaterials& mats);
-// A lamp: a lens on the body facing `facing` (+z or -z), its own material and its group.
+// A lamp: a lens facing +z (or -z when `facingBack`), with its own material and its group.
 void AddLamp(BodyModel& model, int parent, std::string name, Zorvan::CarLightType type, LampShape shape,
              const host::Vector3& position, bool facingBack, float scale = 1);
 // The car's lamps on its nose and tail faces, and the grille between the headlights.
