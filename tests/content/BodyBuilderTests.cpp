@@ -16,7 +16,10 @@
 #include "host/core/Node.h"
 #include "host/mesh/MeshFilter.h"
 #include "host/mesh/RegisterHostComponents.h"
+#include "host/reflect/Clone.h"
 #include "host/render/MeshRenderer.h"
+#include "host/render/RegisterRenderComponents.h"
+#include "host/wheels/RegisterPhysicsComponents.h"
 #include "support/TestHost.h"
 
 namespace {
@@ -276,6 +279,8 @@ TEST(BodyBuilderTest, BadParametersAreNamedAndStillBuild) {
 TEST(BodyBuilderTest, CarBodyPutsTheBodyUnderItsNodeOnce) {
     test::TestHost t;
     host::RegisterHostComponents(t.Registry());
+    host::RegisterRenderComponents(t.Registry());
+    host::RegisterPhysicsComponents(t.Registry());
     content::RegisterContentComponents(t.Registry());
     test::TempAssets folder;
     folder.Write("templates/van.json", R"({"name": "Van", "components": [
@@ -302,5 +307,22 @@ TEST(BodyBuilderTest, CarBodyPutsTheBodyUnderItsNodeOnce) {
     other.AddComponent<content::CarBody>();
     EXPECT_EQ(other.Find("BuiltBody/Shell")->GetComponent<host::MeshFilter>()->SharedMesh(),
               built->Find("Shell")->GetComponent<host::MeshFilter>()->SharedMesh());
+    // A copy of a bodied car keeps the copied body instead of building a second one.
+    host::Node* copy = host::Clone(car);
+    ASSERT_NE(copy, nullptr);
+    int bodies = 0;
+    for (std::size_t i = 0; i < copy->ChildCount(); ++i)
+        bodies += copy->GetChild(i).Name() == "BuiltBody" ? 1 : 0;
+    EXPECT_EQ(bodies, 1);
     EXPECT_TRUE(t.Errors().empty());
+
+    // Parameters it cannot build as given are logged with the node, and a body is still built.
+    host::Node& odd = t.host.CreateNode("Odd");
+    odd.SetActive(false);
+    auto* oddBody = odd.AddComponent<content::CarBody>();
+    oddBody->Params.Doors = 3;
+    odd.SetActive(true);
+    ASSERT_EQ(t.Errors().size(), 1u);
+    EXPECT_EQ(t.Errors()[0], "[Odd] CarBody.Params.Doors: 3 (expected 2 or 4)");
+    EXPECT_NE(odd.Find("BuiltBody/DoorRR"), nullptr);
 }
