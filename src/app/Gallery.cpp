@@ -21,6 +21,8 @@
 #include "host/render/Camera.h"
 #include "host/render/Light.h"
 #include "host/render/MeshRenderer.h"
+#include "vehicle/CarController.h"
+#include "vehicle/Wheel.h"
 
 namespace app {
 
@@ -67,6 +69,19 @@ std::string ModelData(const content::BodyModel& model, double buildMs) {
         Count(model, {PartRole::Collider}));
     if (buildMs >= 0) text += fmt::format("<br>built in {:.2f} ms", buildMs);
     return text;
+}
+
+// Peak power from the torque curve (keys in thousands of rpm) and which axles are driven.
+std::string DriveData(const host::Node& car, const Zorvan::CarController& controller) {
+    float peak = 0;
+    for (const host::Keyframe& k : controller.Engine.MotorTorqueFromRpmCurve.Keys())
+        peak =
+            std::max(peak, controller.Engine.MaxMotorTorque * k.value * k.time * 1000 * 2 * 3.14159265f / 60);
+    bool front = false, rear = false;
+    for (const auto* wheel : car.GetComponentsInChildren<Zorvan::Wheel>(true))
+        if (wheel->DriveWheel) (wheel->GetNode().LocalPosition().z > 0 ? front : rear) = true;
+    const char* drive = front && rear ? "AWD" : (front ? "FWD" : (rear ? "RWD" : "none"));
+    return fmt::format("<br>{:.0f} kW, {}", peak / 1000, drive);
 }
 
 }  // namespace
@@ -172,6 +187,8 @@ int Gallery(const GameOptions& gameOptions, const GalleryOptions& options) {
         const auto* rb = car->GetComponent<host::RigidBody>();
         std::string data = body && body->Model() ? ModelData(*body->Model(), -1) : "no body";
         if (rb) data += fmt::format("<br>mass {:.0f} kg", rb->Mass);
+        if (const auto* controller = car->GetComponent<Zorvan::CarController>())
+            data += DriveData(*car, *controller);
         Entry entry{key, data, {}};
         const float length = body && body->Model() ? body->Model()->params.Length : 4.5f;
         const float tall = body && body->Model() ? body->Model()->params.Height : 1.5f;
