@@ -9,8 +9,9 @@
 #include "host/Host.h"
 
 namespace engine {
+class JsonResources;
 class Renderer;
-}
+}  // namespace engine
 
 namespace app {
 
@@ -43,11 +44,15 @@ public:
     const std::filesystem::path& Assets() const { return assets_; }
     // Errors logged so far, setting-up included (a bad input track counts).
     int ErrorCount() const { return errors_; }
+    // Lines reported so far about files that failed to load (a template, the settings, a
+    // material): a run that met any exits 2 once it has reported them all.
+    std::size_t FileErrors() const;
 
 private:
     host::Host host_;
     std::filesystem::path assets_;
     host::Subscription sink_;
+    engine::JsonResources* resources_ = nullptr;
     int errors_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/files/OutputFile.h"
 #include "host/RigidBody.h"
 #include "host/Time.h"
 #include "host/WheelCollider.h"
@@ -12,12 +13,12 @@
 
 namespace app {
 
-void TelemetryRecorder::WriteHeader(std::FILE* out, int wheels) {
+void TelemetryRecorder::WriteHeader(engine::OutputFile& out, int wheels) {
     std::string line =
         "t,x,y,z,speed_kmh,rpm,gear,throttle,brake,steer,velocity_angle,grounded,abs,tcs,handbrake";
     for (int i = 0; i < wheels; ++i)
         line += fmt::format(",w{0}_forward_slip,w{0}_sideways_slip,w{0}_grounded", i);
-    std::fputs((line + "\n").c_str(), out);
+    out.Write(line + "\n");
 }
 
 void TelemetryRecorder::FixedUpdate() {
@@ -38,7 +39,7 @@ void TelemetryRecorder::FixedUpdate() {
         line += fmt::format(",{:.9g},{:.9g},{}", grounded ? hit.forwardSlip : 0.0f,
                             grounded ? hit.sidewaysSlip : 0.0f, grounded ? 1 : 0);
     }
-    std::fputs((line + "\n").c_str(), Out);
+    Out->Write(line + "\n");  // a failed write is kept by the output and reported at the end
 }
 
 }  // namespace app

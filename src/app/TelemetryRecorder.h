@@ -1,26 +1,27 @@
 #pragma once
 
-#include <cstdio>
-
 #include "host/Component.h"
 #include "host/Ref.h"
 
 namespace Zorvan {
 class CarController;
 }
+namespace engine {
+class OutputFile;
+}
 
 namespace app {
 
-// Writes one CSV row of a car's state per physics step (as the step begins) to an open file.
+// Writes one CSV row of a car's state per physics step (as the step begins) to an open output.
 class TelemetryRecorder final : public host::Component {
 public:
     using host::Component::Component;
 
     host::Ref<Zorvan::CarController> Car;
-    std::FILE* Out = nullptr;  // not owned
+    engine::OutputFile* Out = nullptr;  // not owned
 
     // The header naming the columns of a car with that many wheels.
-    static void WriteHeader(std::FILE* out, int wheels);
+    static void WriteHeader(engine::OutputFile& out, int wheels);
     void FixedUpdate() override;
 };
 
