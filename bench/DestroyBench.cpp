@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/Host.h"
-#include "host/Node.h"
+#include "host/core/Host.h"
+#include "host/core/Node.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/CarSession.h"
 #include "app/Commands.h"
 #include "app/ScriptedDriver.h"
-#include "host/RigidBody.h"
+#include "host/physics/RigidBody.h"
 #include "vehicle/CarController.h"
 
 namespace app {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/files/OutputFile.h"
-#include "host/RigidBody.h"
-#include "host/Time.h"
-#include "host/WheelCollider.h"
+#include "host/core/Time.h"
+#include "host/physics/RigidBody.h"
+#include "host/wheels/WheelCollider.h"
 #include "vehicle/CarController.h"
 #include "vehicle/Wheel.h"
 

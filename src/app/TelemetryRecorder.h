@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/Component.h"
-#include "host/Ref.h"
+#include "host/core/Component.h"
+#include "host/core/Ref.h"
 
 namespace Zorvan {
 class CarController;

@@ -13,8 +13,8 @@
 #include "app/CommandLine.h"
 #include "app/RunZorvan.h"
 #include "app/ScriptedDriver.h"
-#include "host/Quaternion.h"
-#include "host/WheelCollider.h"
+#include "host/math/Quaternion.h"
+#include "host/wheels/WheelCollider.h"
 #include "vehicle/CarController.h"
 #include "vehicle/Wheel.h"
 

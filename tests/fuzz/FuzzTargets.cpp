@@ -11,10 +11,10 @@
 #include "engine/prefs/PrefsJson.h"
 #include "engine/scene/CheckFile.h"
 #include "engine/scene/JsonResources.h"
-#include "host/ComponentRegistry.h"
-#include "host/Host.h"
-#include "host/Resources.h"
-#include "host/Scene.h"
+#include "host/core/Host.h"
+#include "host/core/Scene.h"
+#include "host/reflect/ComponentRegistry.h"
+#include "host/reflect/Resources.h"
 
 namespace fuzz {
 
