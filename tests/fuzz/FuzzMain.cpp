@@ -1,6 +1,7 @@
 // A seeded mutation fuzzer over every reader of outside data (scenes, templates, data assets,
 // `check`, input and drive tracks, prefs), started from the shipped assets.
 //   zorvan_fuzz run [--seconds S] [--loads N] [--seed K] [--jobs J] [--timeout T] [--corpus DIR]
+//                   [--deep 0|1]
 //   zorvan_fuzz replay DIR
 // `run` keeps J worker processes loading mutated inputs; a worker that dies (a crash, a sanitizer
 // report) or stops making progress for T seconds (a hang) has its input saved under the corpus
@@ -81,6 +82,7 @@ struct Options {
     int jobs = 2;
     double timeout = 20;
     fs::path corpus = ZORVAN_FUZZ_CORPUS;
+    bool deep = true;  // nesting past parser stack limits too
 };
 
 // The inner loop of one worker process; never returns.
@@ -92,7 +94,8 @@ struct Options {
     for (Target t : fuzz::AllTargets)
         seeds.push_back(fuzz::Seeds(t, ShippedAssets()));
     fuzz::Mutator mutator(options.seed * 0x9E3779B97F4A7C15ull +
-                          static_cast<std::uint64_t>(index) * 1000003u + generation * 7919u);
+                              static_cast<std::uint64_t>(index) * 1000003u + generation * 7919u,
+                          options.deep);
     const fs::path current = dir / "current";
     for (std::uint64_t n = 0; n < LoadsPerWorker && !slot.stop; ++n) {
         const std::size_t t = n % TargetCount;
@@ -152,8 +155,15 @@ void PrintTail(const fs::path& file, std::size_t lines) {
     std::fprintf(stderr, "%s\n", text.substr(at).c_str());
 }
 
+// Memory-backed when the system has it: every load rewrites a few files, and a disk file system
+// flushes a truncated file as it is closed.
+fs::path ScratchRoot() {
+    std::error_code ec;
+    return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
 int Run(const Options& options) {
-    std::string pattern = (fs::temp_directory_path() / "zorvan-fuzz-XXXXXX").string();
+    std::string pattern = (ScratchRoot() / "zorvan-fuzz-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         std::perror("zorvan_fuzz: mkdtemp");
         return 2;
@@ -255,7 +265,7 @@ int Run(const Options& options) {
 }
 
 int Replay(const fs::path& corpus) {
-    std::string pattern = (fs::temp_directory_path() / "zorvan-replay-XXXXXX").string();
+    std::string pattern = (ScratchRoot() / "zorvan-replay-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return 2;
     int count = 0;
     {
@@ -283,7 +293,7 @@ int Replay(const fs::path& corpus) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: zorvan_fuzz run [--seconds S] [--loads N] [--seed K] [--jobs J] [--timeout T] "
-                 "[--corpus DIR]\n       zorvan_fuzz replay DIR\n");
+                 "[--corpus DIR] [--deep 0|1]\n       zorvan_fuzz replay DIR\n");
     return 2;
 }
 
@@ -313,6 +323,8 @@ int main(int argc, char** argv) {
             options.jobs = static_cast<int>(std::strtol(value, &end, 10));
         else if (name == "--timeout")
             options.timeout = std::strtod(value, &end);
+        else if (name == "--deep")
+            options.deep = std::strtol(value, &end, 10) != 0;
         else
             return Usage();
         if (!end || *end) return Usage();

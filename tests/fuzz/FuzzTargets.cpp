@@ -178,8 +178,8 @@ void Loader::Load(Target target, const std::string& input) {
         case Target::Prefs: {
             engine::PrefsValues values;
             engine::ParsePrefsJson(input, values);
-            engine::FilePrefs prefs(path.parent_path(), [](const std::string&) {});
-            prefs.SetInt("fuzz", 1);
+            engine::FilePrefs prefs(path.parent_path(),
+                                    [](const std::string&) {});  // reads it, sets it aside
             break;
         }
     }

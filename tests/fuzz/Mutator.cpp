@@ -93,7 +93,7 @@ void Mutator::MutateOnce(std::string& text, const std::vector<std::string>& seed
             text.insert(at, Tokens[Below(Tokens.size())]);
             break;
         case 8: {  // deep nesting, now and then past any parser's stack limit
-            const std::size_t depth = Below(4) == 0 ? 1001 + Below(2000) : 1 + Below(64);
+            const std::size_t depth = deep_ && Below(4) == 0 ? 1001 + Below(2000) : 1 + Below(64);
             const bool array = Below(2) == 0;
             std::string open, close;
             for (std::size_t i = 0; i < depth; ++i) {

@@ -12,7 +12,8 @@ namespace fuzz {
 // names the file itself), deep nesting, pieces of another seed spliced in.
 class Mutator {
 public:
-    explicit Mutator(std::uint64_t seed) : random_(seed) {}
+    // Without `deep`, nesting stays within 64 levels (to look past a known stack-limit fault).
+    explicit Mutator(std::uint64_t seed, bool deep = true) : random_(seed), deep_(deep) {}
 
     std::string Mutate(const std::vector<std::string>& seeds);
 
@@ -23,6 +24,7 @@ private:
     void MutateOnce(std::string& text, const std::vector<std::string>& seeds);
 
     std::mt19937_64 random_;
+    bool deep_;
 };
 
 }  // namespace fuzz
