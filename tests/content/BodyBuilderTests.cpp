@@ -70,7 +70,7 @@ std::vector<StyleCase> Cases() {
          {},
          {CarLightType::Brake, CarLightType::TurnLeft, CarLightType::TurnRight, CarLightType::Reverse},
          false,
-         {"Shell", "Chassis", "DoorRear"}},
+         {"Shell", "Axle", "Drawbar", "Hitch", "DoorRear"}},
     };
 }
 
