@@ -41,7 +41,7 @@ CarSession::Pose CirclePad() {
 // so a reader never sees half a run under the real name.
 class TelemetryFile {
 public:
-    TelemetryFile(const std::filesystem::path& path) : path_(path), temp_(path.string() + ".part") {
+    explicit TelemetryFile(const std::filesystem::path& path) : path_(path), temp_(path.string() + ".part") {
         file_ = std::fopen(temp_.c_str(), "w");
         if (!file_) std::fprintf(stderr, "zorvan cartest: cannot write %s\n", temp_.c_str());
     }

@@ -46,9 +46,9 @@ Quantity Describe(const std::string& column) {
         {"lateral_g", "acceleration", "g", "lateral"},
         {"longitudinal_g", "acceleration", "g", "longitudinal"},
         {"yaw_rate", "yaw rate", "deg/s", "yaw rate"},
-        {"x", "position", "m", "x"},
-        {"y", "position", "m", "y"},
-        {"z", "position", "m", "z"},
+        {"x", "x position", "m", "x"},
+        {"y", "height", "m", "y"},
+        {"z", "z position", "m", "z"},
     };
     for (const Known& k : kKnown)
         if (k.column == column)
