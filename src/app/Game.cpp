@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ai/RegisterAIComponents.h"
 #include "camera/RegisterCameraComponents.h"
 #include "content/DefaultClips.h"
 #include "content/PrimitiveMeshes.h"
@@ -64,6 +65,7 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     Zorvan::RegisterFoundationComponents(registry);
     Zorvan::RegisterGroundComponents(registry);
     Zorvan::RegisterVehicleComponents(registry);
+    Zorvan::RegisterAIComponents(registry);
     Zorvan::RegisterFeedbackComponents(registry);
     Zorvan::RegisterGameComponents(registry);
     Zorvan::RegisterInputComponents(registry);
