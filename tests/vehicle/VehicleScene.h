@@ -41,6 +41,7 @@ public:
     // Metres of travel used from full droop.
     void SetCompression(float metres) { compression_ = metres; }
     void SetRpm(float rpm) { rpm_ = rpm; }
+    void SetLoad(float newtons) { hit_.force = newtons; }
 };
 
 // The closed box around centre with full edge lengths size: 8 corners, 12 triangles.
