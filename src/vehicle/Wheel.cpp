@@ -60,6 +60,17 @@ void Wheel::ReleaseBrake() {
 
 void Wheel::ReapplyBrake(float brakeTorque) {
     currentBrakeTorque_ = MaxBrakeTorque * brakeTorque;
+    // No more than the tyre can hold at its present load, and from most of that at once: easing
+    // in from nothing costs metres at every stop, and torque past the grip only locks the wheel.
+    const host::WheelCollider* collider = WheelCollider();
+    const float grip = collider && IsGrounded()
+                           ? hit_.force * collider->ForwardFriction.Stiffness *
+                                 collider->ForwardFriction.ExtremumValue * collider->Radius
+                           : 0.0f;
+    if (grip > 0) {
+        currentBrakeTorque_ = host::Mathf::Min(currentBrakeTorque_, AbsGripShare * grip);
+        if (!absReleased_) brakePickUpTorque_ = AbsReapplyShare * currentBrakeTorque_;
+    }
     if (absLockTorque_ <= 0) return;
     // Easing in from nothing after every release leaves the wheel far under its grip for most of
     // a stop, worse than a locked wheel; the torque that locked it says where the grip ends.
