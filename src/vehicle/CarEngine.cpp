@@ -68,7 +68,10 @@ void CarController::EngineStep(float dt) {
                     collider->ForwardFriction.ExtremumValue * collider->Radius;
         }
         slip /= static_cast<float>(DriveWheels.size());
-        float wanted = InverseLerp(2, 1.5f, Steer.TCS * 0.5f + slip);
+        // Rolling against the gear (backwards in first after a spin), the torque brakes the car's
+        // motion and the wheels' slip is a braking slip: cutting it would only coast the car on.
+        const bool against = VehicleDirection() * CurrentGear() < 0;
+        float wanted = against ? 1.0f : InverseLerp(2, 1.5f, Steer.TCS * 0.5f + slip);
         const float full = CurrentAcceleration * MotorTorqueBeforeTcs() * MaxMotorTorque *
                            Abs(GearRatio(CurrentGear())) * static_cast<float>(DriveWheels.size());
         if (grounded && full > 0) wanted = host::Mathf::Min(wanted, grip * (2 - Steer.TCS) / full);

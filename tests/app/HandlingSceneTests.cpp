@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ShippedCar.h"
+#include "host/BoxCollider.h"
 #include "host/WheelCollider.h"
 #include "vehicle/Wheel.h"
 
@@ -279,6 +280,56 @@ TEST_P(Handling, FullBrakeAndHalfSteerAt80TurnsWithoutASpin) {
     std::printf("[%s] brake turn %.1f deg, slip %.1f deg\n", GetParam(), turned, slip);
     EXPECT_GT(turned, 10);
     EXPECT_LT(slip, 60) << "spun";
+}
+
+// ---- After a spin ----
+
+// Rolling backwards in first gear, as after a spin: full throttle drives the car forwards at once,
+// without the box climbing the gears on an engine that the wheels do not hold.
+TEST_P(Handling, AfterASpinFullThrottleDrivesOffForwards) {
+    ASSERT_TRUE(Start());
+    Car().SetCurrentGear(1);
+    Car().RB->SetVelocity(Car().GetNode().Forward() * -3);
+    Seconds(0.3f);  // the wheels roll backwards with the car
+    ASSERT_LT(host::Dot(Car().RB->Velocity(), Car().GetNode().Forward()), -2);
+    Inputs().acceleration = 1;
+    int highest = Car().CurrentGear();
+    const float t = While(3, [&] {
+        highest = std::max(highest, Car().CurrentGear());
+        return host::Dot(Car().RB->Velocity(), Car().GetNode().Forward()) < 0.1f;
+    });
+    std::printf("[%s] after a spin: forwards after %.2f s, highest gear %d\n", GetParam(), t, highest);
+    EXPECT_LT(t, 1) << "s to drive forwards";
+    EXPECT_EQ(highest, 1);
+}
+
+// ---- Impacts ----
+
+// Into the proving ground's 1 m wall at speeds up to the top speed: the car stops or bounces, it
+// neither passes through, nor climbs the wall, nor sinks far into it.
+TEST_P(Handling, BarrierImpactNeitherPassesNorLaunchesNorSinksIn) {
+    for (float kmh : {60.0f, 120.0f, 200.0f, 250.0f}) {
+        ASSERT_TRUE(Start(app::CarSession::Pose{{0, 0.3f, 215}, host::Quaternion::Identity()}));
+        const host::BoxCollider* box = Car().GetNode().GetComponent<host::BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        const float nose = box->Center.z + box->Size.z / 2;
+        const float y0 = Position().y;
+        Car().RB->SetVelocity({0, 0, kmh * kKmh});
+        float deepest = -1e9f, highest = 0, impact = 0;
+        While(4, [&] {
+            if (deepest < 249) impact = Speed();
+            deepest = std::max(deepest, Car().GetNode().TransformPoint({0, box->Center.y, nose}).z);
+            highest = std::max(highest, Position().y - y0);
+            return true;
+        });
+        const float face = 249.5f;
+        std::printf("[%s] wall at %.0f km/h: penetration %.2f m, rise %.2f m, ends at z %.1f\n", GetParam(),
+                    impact * 3.6f, deepest - face, highest, Position().z + nose);
+        EXPECT_GT(impact, (kmh - 15) * kKmh);
+        EXPECT_LT(Position().z + nose, face + 0.15f) << kmh << " km/h: passed through";
+        EXPECT_LT(deepest - face, 0.15f) << kmh << " km/h";
+        EXPECT_LT(highest, 0.5f) << kmh << " km/h";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cars, Handling, ::testing::Values("sedan", "hatch"),
