@@ -150,7 +150,9 @@ void CarController::EngineStep(float dt) {
     InBoost = false;
     if (Engine.EnableBoost && control && control->Boost() && BoostAmount > 0) {
         InBoost = !BlockControl;
-        if (!BlockControl) BoostAmount = host::Mathf::Max(0.0f, BoostAmount - dt);
+        // A remainder under half a step is a float residue of the subtractions, not boost left: a
+        // reserve of n steps lasts exactly n steps.
+        if (!BlockControl) BoostAmount = BoostAmount - dt < dt * 0.5f ? 0.0f : BoostAmount - dt;
     }
 }
 

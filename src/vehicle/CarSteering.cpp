@@ -20,6 +20,8 @@ constexpr float LaunchSpeed = 5;  // m/s below which both pedals launch instead 
 // and every release throws most of the grip away, while a held wheel grips at its static peak.
 constexpr float AbsMinSpeed = 3;
 constexpr float HelpVelocityAngleMin = 0.001f;  // deg: a straighter car needs no help
+constexpr float CounterSteerFrom = 2;           // deg of drift where the counter-steer starts
+constexpr float CounterSteerFull = 6;           // deg of drift where it is at its full share
 constexpr float SpinYawGain = 5;                // standstill spin yaw rate per unit of curve and steer
 constexpr float DriftResistanceMaxAngle = 150;  // deg
 constexpr float DriftResistanceFullAngle = 60;  // deg of drift where the resistance is full
@@ -75,8 +77,12 @@ void CarController::SteeringStep(float dt) {
                 HelpAngularVelocity();
                 break;
             }
-        // Counter-steer: the wheels turn towards the direction of travel.
-        helpSteer = Clamp(velocityAngle * Steer.HelpDriftIntensity, -maxAngle, maxAngle);
+        // Counter-steer: the wheels turn towards the direction of travel. It fades in over the
+        // first degrees of drift: a car cornering at its grip limit runs a few degrees of drift
+        // too, and steering out of that corner only costs it grip.
+        const float share =
+            Clamp01((Abs(velocityAngle) - CounterSteerFrom) / (CounterSteerFull - CounterSteerFrom));
+        helpSteer = Clamp(velocityAngle * Steer.HelpDriftIntensity * share, -maxAngle, maxAngle);
     } else if (CurrentSpeed < Steer.MinSpeedForHelp && CurrentAcceleration > 0 && CurrentBrake > 0 && RB) {
         // Standstill spin on both pedals.
         RB->SetAngularVelocity(

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/ShippedCar.h"
@@ -36,9 +39,10 @@ Figures FiguresOf(Zorvan::CarController& car) {
     float drivenShare = 0, radius = front->Radius;
     for (const host::Ref<Zorvan::Wheel>& w : car.Wheels)
         if (w->DriveWheel) drivenShare += w->WheelCollider()->SprungMass() / mass;
-    // Point mass on the best gear at every speed, the engine held at its best speed by the clutch
-    // until the wheels catch up, grip-limited on the driven axle's static load, no time lost to
-    // anything but the shifts.
+    // Point mass through the gears at the box's shift speed, the engine held at its best torque by
+    // the clutch in first until the wheels catch up, grip-limited on the driven axle's load, no
+    // time lost to anything but the shifts. A turbo's share is left out: it spools up anew after
+    // every shift.
     // Load moves off the front axle under acceleration: by a·h/L of the weight.
     float ahead = 0, behind = 0, ground = 0, wheels = 0;
     for (const host::Ref<Zorvan::Wheel>& w : car.Wheels) {
@@ -75,9 +79,7 @@ Figures FiguresOf(Zorvan::CarController& car) {
         float best = e.MotorTorqueFromRpmCurve.Evaluate(rpm * 0.001f);
         for (float r = rpm; gear == 1 && r <= e.MaxRPM; r += 50)  // the clutch slips in first
             best = std::max(best, e.MotorTorqueFromRpmCurve.Evaluate(r * 0.001f));
-        const float turbo =
-            e.EnableTurbo ? 1 + e.TurboAdditionalTorque * std::min(1.0f, rpm / e.CutOffRPM) : 1;
-        float force = shifting > 0 ? 0 : best * turbo * perWheel * ratio / radius;
+        float force = shifting > 0 ? 0 : best * perWheel * ratio / radius;
         force = std::min(force, f.mu * drivenShare * mass * kG / (1 - f.mu * transfer));
         v += (force / (mass + spinning) - car.RB->Drag * v) * dt;
         shifting -= dt;
@@ -89,11 +91,19 @@ Figures FiguresOf(Zorvan::CarController& car) {
 
 using Fixture = app_test::ShippedCarFixture<const char*>;
 
+struct Corner {
+    float steer = 0;    // deg at the front wheels
+    float lateral = 0;  // g
+    bool held = false;  // on the line throughout
+};
+
 class Handling : public Fixture {
 protected:
     bool Start(std::optional<app::CarSession::Pose> pose = Straight()) {
         return Fixture::Start(pose, GetParam());
     }
+    Corner HoldCircle(const host::Vector3& centre, float radius, float g, float seconds);
+    float Skidpad();
 };
 
 // ---- Tyres at speed ----
@@ -113,11 +123,43 @@ TEST_P(Handling, FullThrottleToTopSpeedStaysOnItsLine) {
     EXPECT_LT(drift, 1) << "metres off the line";
 }
 
-struct Corner {
-    float steer = 0;    // deg at the front wheels
-    float lateral = 0;  // g
-    bool held = false;
-};
+// Follows a right-hand circle about `centre` at the speed for `g` of lateral acceleration for
+// `seconds`, steering by radius and heading error; the last two seconds' means.
+Corner Handling::HoldCircle(const host::Vector3& centre, float radius, float g, float seconds) {
+    const float target = std::sqrt(g * kG * radius);
+    Corner c;
+    float n = 0, trim = 0;
+    c.held = true;
+    for (float t = 0; t < seconds; t += Dt()) {
+        host::Vector3 toCar = Position() - centre;
+        toCar.y = 0;
+        const float r = toCar.Magnitude();
+        const host::Vector3 radial = toCar * (1 / r);
+        const host::Vector3 tangent{radial.z, 0, -radial.x};
+        host::Vector3 forward = Car().GetNode().Forward();
+        forward.y = 0;
+        const float headingError = std::atan2(host::Dot(host::Cross(tangent, forward), host::Vector3::Up()),
+                                              host::Dot(tangent, forward));
+        // Wheel angle for the circle's curvature, over what the steering gives at this speed.
+        const float limit = Car().Steer.SteerLimitCurve.Evaluate(Speed()) * Car().Steer.MaxSteerAngle;
+        trim += Dt() * 0.1f * (r - radius);
+        const float wanted =
+            std::atan(2.75f / radius) * kDeg + trim + 1.5f * (r - radius) - 20 * headingError;
+        Inputs().horizontal = std::clamp(wanted / limit, -1.0f, 1.0f);
+        Inputs().acceleration = std::clamp(0.8f * (target - Speed()) + 0.25f, 0.0f, 1.0f);
+        Step();
+        if (t > seconds - 2) {
+            const float v = Speed();
+            c.steer += Car().Wheels[0]->WheelCollider()->SteerAngle();
+            c.lateral += v * v / r / kG;
+            n += 1;
+            c.held = c.held && std::abs(r - radius) < 2;
+        }
+    }
+    c.steer /= n;
+    c.lateral /= n;
+    return c;
+}
 
 TEST_P(Handling, UndersteerGradientOnAFiftyMetreCircleIsARoadCars) {
     ASSERT_TRUE(Start());
@@ -125,47 +167,43 @@ TEST_P(Handling, UndersteerGradientOnAFiftyMetreCircleIsARoadCars) {
     const host::Vector3 centre = Position() + host::Vector3{radius, 0, 0};
     std::vector<Corner> corners;
     for (float g : {0.2f, 0.35f, 0.5f}) {
-        const float target = std::sqrt(g * kG * radius);
-        Corner c;
-        float n = 0, trim = 0;
-        for (float t = 0; t < 10; t += Dt()) {
-            host::Vector3 toCar = Position() - centre;
-            toCar.y = 0;
-            const float r = toCar.Magnitude();
-            const host::Vector3 radial = toCar * (1 / r);
-            const host::Vector3 tangent{radial.z, 0, -radial.x};
-            host::Vector3 forward = Car().GetNode().Forward();
-            forward.y = 0;
-            const float headingError = std::atan2(
-                host::Dot(host::Cross(tangent, forward), host::Vector3::Up()), host::Dot(tangent, forward));
-            // Wheel angle for the circle's curvature, over what the steering gives at this speed.
-            const float limit = Car().Steer.SteerLimitCurve.Evaluate(Speed()) * Car().Steer.MaxSteerAngle;
-            trim += Dt() * 0.1f * (r - radius);
-            const float wanted =
-                std::atan(2.75f / radius) * kDeg + trim + 1.5f * (r - radius) - 20 * headingError;
-            Inputs().horizontal = std::clamp(wanted / limit, -1.0f, 1.0f);
-            Inputs().acceleration = std::clamp(0.8f * (target - Speed()) + 0.25f, 0.0f, 1.0f);
-            Step();
-            if (t > 8) {
-                const float v = Speed();
-                c.steer += Car().Wheels[0]->WheelCollider()->SteerAngle();
-                c.lateral += v * v / r / kG;
-                n += 1;
-                c.held = std::abs(r - radius) < 2;
-            }
-        }
-        c.steer /= n;
-        c.lateral /= n;
-        std::printf("[%s] circle %.2f g: steer %.2f deg\n", GetParam(), c.lateral, c.steer);
-        corners.push_back(c);
+        corners.push_back(HoldCircle(centre, radius, g, 10));
+        std::printf("[%s] circle %.2f g: steer %.2f deg\n", GetParam(), corners.back().lateral,
+                    corners.back().steer);
+        EXPECT_TRUE(corners.back().held) << g << " g";
     }
-    for (const Corner& c : corners)
-        EXPECT_TRUE(c.held);
     const float gradient =
         (corners.back().steer - corners.front().steer) / (corners.back().lateral - corners.front().lateral);
     std::printf("[%s] understeer_gradient %.2f deg/g\n", GetParam(), gradient);
     EXPECT_GE(gradient, 1.5f);
     EXPECT_LE(gradient, 4);
+}
+
+// The most lateral acceleration held on a 50 m circle, creeping up in steps of 0.05 g.
+float Handling::Skidpad() {
+    const float radius = 50;
+    const host::Vector3 centre = Position() + host::Vector3{radius, 0, 0};
+    float best = 0;
+    for (float g = 0.5f; g < 1.3f; g += 0.05f) {
+        const Corner c = HoldCircle(centre, radius, g, g == 0.5f ? 10 : 4);
+        if (!c.held) break;
+        best = std::max(best, c.lateral);
+    }
+    return best;
+}
+
+// The counter-steer assist helps a drift; in a steady corner at the limit it costs no grip.
+TEST_P(Handling, CounterSteerAssistCostsNoGripInASteadyCorner) {
+    float g[2] = {};
+    for (int assist = 0; assist < 2; ++assist) {
+        ASSERT_TRUE(Start());
+        ASSERT_GT(Car().Steer.HelpDriftIntensity, 0);
+        if (!assist) Car().Steer.HelpDriftIntensity = 0;
+        g[assist] = Skidpad();
+    }
+    std::printf("[%s] skidpad %.2f g with the assist, %.2f g without\n", GetParam(), g[1], g[0]);
+    EXPECT_GT(g[0], 0.75f);
+    EXPECT_GE(g[1], g[0] - 0.03f);
 }
 
 TEST_P(Handling, YawRateHasNoStepAtConstantInputs) {
@@ -220,7 +258,7 @@ TEST_P(Handling, TractionControlLaunchesNoSlowerOnAsphaltAndFasterOnGrass) {
             if (tcs && s.kmh == 100) {
                 const Figures fig = FiguresOf(Car());
                 std::printf("[%s] ideal 0-100 %.2f s\n", GetParam(), fig.ideal0To100);
-                EXPECT_LT(t, fig.ideal0To100 * 1.16f);
+                EXPECT_LT(t, fig.ideal0To100 * 1.15f);
             }
         }
         if (s.kmh == 100) {
@@ -330,6 +368,102 @@ TEST_P(Handling, BarrierImpactNeitherPassesNorLaunchesNorSinksIn) {
         EXPECT_LT(deepest - face, 0.15f) << kmh << " km/h";
         EXPECT_LT(highest, 0.5f) << kmh << " km/h";
     }
+}
+
+// ---- Equipment ----
+
+// At 100 km/h, two more seconds of full throttle with and without the boost.
+TEST_P(Handling, BoostMakesTheCarFasterAtSpeedAndTheTurboSpools) {
+    float speed[2] = {};
+    float turbo = 0;
+    for (int boost = 0; boost < 2; ++boost) {
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(Car().Engine.EnableBoost);
+        Inputs().acceleration = 1;
+        While(30, [&] {
+            turbo = std::max(turbo, Car().CurrentTurbo);
+            return Speed() < 100 * kKmh;
+        });
+        Inputs().boost = boost == 1;
+        Seconds(2);
+        speed[boost] = Speed();
+    }
+    std::printf("[%s] 2 s from 100 km/h: %.1f km/h, %.1f with boost; turbo up to %.2f\n", GetParam(),
+                speed[0] * 3.6f, speed[1] * 3.6f, turbo);
+    EXPECT_GT(speed[1], speed[0] + 3 * kKmh);
+    if (Car().Engine.EnableTurbo) {
+        EXPECT_GT(turbo, 0.5f);
+    } else {
+        EXPECT_EQ(turbo, 0);
+    }
+}
+
+// Held with a two-second reserve, the boost fires for exactly 100 steps of 0.02 s.
+TEST_P(Handling, BoostReserveLastsExactlyItsTime) {
+    ASSERT_TRUE(Start());
+    ASSERT_FLOAT_EQ(Car().BoostAmount, Car().Engine.BoostAmount) << "a fresh car has its full reserve";
+    Car().BoostAmount = 2;
+    Inputs().acceleration = 1;
+    Inputs().boost = true;
+    int steps = 0;
+    While(5, [&] {
+        steps += Car().InBoost;
+        return true;
+    });
+    EXPECT_EQ(steps, std::lround(2 / Dt()));
+    EXPECT_EQ(Car().BoostAmount, 0);
+}
+
+// The steering-wheel model in the cabin turns with the steering.
+TEST_P(Handling, SteeringWheelInTheCabinTurnsWithTheSteering) {
+    ASSERT_TRUE(Start());
+    host::Node* wheel = Car().SteerWheel.Get();
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_TRUE(wheel->IsChildOf(Car().GetNode()));
+    const host::Quaternion rest = wheel->LocalRotation();
+    Inputs().horizontal = 1;
+    Seconds(1);
+    const float expected = Car().CurrentSteerAngle / Car().Steer.MaxSteerAngle * Car().SteerWheelMaxAngle;
+    EXPECT_GT(std::abs(expected), 90);
+    EXPECT_GT(host::Angle(rest, wheel->LocalRotation()), 30);
+}
+
+// Both pedals and full lock at rest: the car spins on the spot, fast enough to see.
+TEST_P(Handling, StandstillSpinTurnsTheCarRound) {
+    ASSERT_TRUE(Start());
+    Inputs().acceleration = 1;
+    Inputs().brakeReverse = 1;
+    Inputs().horizontal = 1;
+    float turned = 0, last = Car().GetNode().EulerAngles().y;
+    While(6, [&] {
+        const float now = Car().GetNode().EulerAngles().y;
+        turned += std::fmod(now - last + 540, 360.0f) - 180;
+        last = now;
+        return true;
+    });
+    std::printf("[%s] standstill spin: %.0f deg in 6 s\n", GetParam(), turned);
+    EXPECT_GT(turned, 180);
+}
+
+// The power the template's first line states, against its torque curve (with a full turbo).
+TEST_P(Handling, StatedPowerIsTheCurvesPeak) {
+    ASSERT_TRUE(Start());
+    std::ifstream in(std::filesystem::path(ZORVAN_SOURCE_DIR) / "assets/templates" /
+                     (std::string(GetParam()) + ".json"));
+    std::string first;
+    std::getline(in, first);
+    const std::size_t kw = first.find(" kW");
+    ASSERT_NE(kw, std::string::npos) << first;
+    const float stated = std::stof(first.substr(first.rfind(' ', kw - 1) + 1));
+    const Zorvan::EngineConfig& e = Car().Engine;
+    float peak = 0;
+    for (float rpm = e.MinRPM; rpm <= e.MaxRPM; rpm += 10) {
+        const float turbo =
+            e.EnableTurbo ? 1 + e.TurboAdditionalTorque * std::min(1.0f, rpm / e.CutOffRPM) : 1;
+        peak = std::max(peak, e.MotorTorqueFromRpmCurve.Evaluate(rpm * 0.001f) * turbo * e.MaxMotorTorque *
+                                  rpm * 2 * 3.14159265f / 60 / 1000);
+    }
+    EXPECT_NEAR(peak, stated, stated * 0.03f) << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cars, Handling, ::testing::Values("sedan", "hatch"),
