@@ -1,8 +1,8 @@
 // The engine-speed model and the transmission of CarController.
 
 #include "foundation/ICarControl.h"
-#include "host/Mathf.h"
-#include "host/WheelCollider.h"
+#include "host/math/Mathf.h"
+#include "host/wheels/WheelCollider.h"
 #include "vehicle/CarController.h"
 #include "vehicle/Wheel.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/ShippedCar.h"
-#include "host/BoxCollider.h"
-#include "host/WheelCollider.h"
+#include "host/physics/BoxCollider.h"
+#include "host/wheels/WheelCollider.h"
 #include "vehicle/Wheel.h"
 
 namespace {

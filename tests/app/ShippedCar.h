@@ -9,9 +9,9 @@
 
 #include "app/CarSession.h"
 #include "app/ScriptedDriver.h"
-#include "host/Node.h"
-#include "host/Quaternion.h"
-#include "host/RigidBody.h"
+#include "host/core/Node.h"
+#include "host/math/Quaternion.h"
+#include "host/physics/RigidBody.h"
 #include "vehicle/CarController.h"
 
 namespace app_test {
