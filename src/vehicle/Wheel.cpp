@@ -252,12 +252,13 @@ void Wheel::FixedUpdate() {
 
     Wheel* partner = AntiRollWheel.Get();
     VehicleController* vehicle = Vehicle();
+    antiRollForce_ = {};
     if (partner && vehicle && vehicle->RB && IsGrounded()) {
         // The more compressed side is pushed up; the partner pushes back in its own step.
         const float partnerTravel = partner->IsGrounded() ? partner->SuspensionPos() : 0;
-        const host::Vector3 force =
+        antiRollForce_ =
             node.Up() * (vehicle->RB->Mass * AntiRollBar * AntiRollFactor * (suspensionPos_ - partnerTravel));
-        vehicle->RB->AddForceAtPosition(force, node.Position());
+        vehicle->RB->AddForceAtPosition(antiRollForce_, node.Position());
     }
 }
 

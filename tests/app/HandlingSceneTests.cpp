@@ -370,6 +370,23 @@ TEST_P(Handling, BarrierImpactNeitherPassesNorLaunchesNorSinksIn) {
     }
 }
 
+// ---- Spawn ----
+
+// Placed at the scene's start, the car rests on its springs from the first step: nothing drops,
+// the speedometer reads nothing.
+TEST_P(Handling, SpawnsRestingOnItsSuspension) {
+    ASSERT_TRUE(Fixture::Start(std::nullopt, GetParam(), 0));
+    float fastest = 0;
+    While(2, [&] {
+        fastest = std::max(fastest, Car().SpeedInHour());
+        return true;
+    });
+    std::printf("[%s] fastest in the first 2 s at rest: %.2f km/h\n", GetParam(), fastest);
+    EXPECT_LT(fastest, 0.5f);
+    for (const host::Ref<Zorvan::Wheel>& w : Car().Wheels)
+        EXPECT_NEAR(w->SuspensionPos(), w->WheelCollider()->SuspensionSpring.TargetPosition, 0.02f);
+}
+
 // ---- Equipment ----
 
 // At 100 km/h, two more seconds of full throttle with and without the boost.

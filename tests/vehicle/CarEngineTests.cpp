@@ -77,6 +77,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, TractionControlTest,
                                            TcsCase{"WeakerTcsAllowsMore", 0.5f, 1, 0.5f, 0.75f, 3400}),
                          CaseName());
 
+// ---- Turbo and wheel speed ----
+
+// The turbo spools only above a fifth of throttle.
+TEST(CarEngineTest, TurboWaitsForAFifthOfThrottle) {
+    for (auto [throttle, spools] : {std::pair{0.15f, false}, std::pair{0.25f, true}}) {
+        CarScene s(false);
+        TestCar c = s.BuildCar({.configure = [](CarController& car) { car.Engine.EnableTurbo = true; }});
+        c.control->acceleration = throttle;
+        c.car->EngineRPM = 5000;
+        c.car->EngineStep(Dt);
+        EXPECT_EQ(c.car->CurrentTurbo > 0, spools) << throttle;
+    }
+}
+
+// A dead driven wheel is out of the engine's wheel speed: the live one alone drives it.
+TEST(CarEngineTest, DeadDrivenWheelsLeaveTheEngineSpeed) {
+    CarScene s(false);
+    TestCar c = s.BuildCar({.configure = RatioTen});
+    c.car->SetCurrentGear(1);
+    c.car->EngineRPM = 2000;
+    c.control->acceleration = 0.5f;
+    c.Scripted(2).SetRpm(300);
+    c.Scripted(3).SetRpm(0);
+    c.wheels[3]->SetEnabled(false);
+    c.car->EngineStep(Dt);
+    EXPECT_NEAR(c.car->TargetRPM, 3000, 1e-2f);
+}
+
 // ---- Drive torque and the over-speed limit ----
 
 struct TorqueCase {
