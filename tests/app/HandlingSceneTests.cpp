@@ -209,19 +209,21 @@ TEST_P(Handling, CounterSteerAssistCostsNoGripInASteadyCorner) {
 TEST_P(Handling, YawRateHasNoStepAtConstantInputs) {
     ASSERT_TRUE(Start());
     Inputs().acceleration = 1;
-    While(30, [&] { return Speed() < 70 * kKmh; });
+    While(30, [&] { return Speed() < 50 * kKmh; });
     Inputs().acceleration = 0.3f;
-    Inputs().horizontal = 0.3f;
-    Seconds(2);
-    float last = YawRate(), worst = 0;
-    While(6, [&] {
+    Inputs().horizontal = 0.6f;
+    Seconds(1);
+    float last = YawRate(), worst = 0, lo = 1e9f, hi = -1e9f;
+    While(8, [&] {
         worst = std::max(worst, std::abs(YawRate() - last));
         last = YawRate();
+        lo = std::min(lo, last);
+        hi = std::max(hi, last);
         return true;
     });
-    std::printf("[%s] yaw step %.2f deg/s, yaw %.1f deg/s at %.1f km/h\n", GetParam(), worst, last,
+    std::printf("[%s] yaw step %.2f deg/s, yaw %.1f..%.1f deg/s, end %.1f km/h\n", GetParam(), worst, lo, hi,
                 Speed() * 3.6f);
-    EXPECT_LT(worst, 1) << "deg/s from one step to the next";
+    EXPECT_LT(worst, 0.6f) << "deg/s from one step to the next";
 }
 
 // ---- Launch and traction control ----

@@ -105,6 +105,23 @@ TEST(CarEngineTest, DeadDrivenWheelsLeaveTheEngineSpeed) {
     EXPECT_NEAR(c.car->TargetRPM, 3000, 1e-2f);
 }
 
+// Rolling backwards in first (after a spin), an engine past the shift speed does not take the box
+// up a gear: the wheels do not turn it, and a higher gear would only keep the car from driving off.
+TEST(CarEngineTest, NoUpShiftWhileTheWheelsTurnAgainstTheGear) {
+    for (auto [wheelRpm, gear] : {std::pair{-200.0f, 1}, std::pair{200.0f, 2}}) {
+        CarScene s(false);
+        TestCar c = s.BuildCar();
+        c.TouchAll();
+        c.car->SetCurrentGear(1);
+        c.car->EngineRPM = 6600;
+        c.control->acceleration = 1;
+        c.car->CurrentAcceleration = 1;
+        c.SetDriveRpm(wheelRpm);
+        c.car->TransmissionStep(Dt);
+        EXPECT_EQ(c.car->CurrentGear(), gear) << wheelRpm;
+    }
+}
+
 // ---- Drive torque and the over-speed limit ----
 
 struct TorqueCase {
