@@ -1,5 +1,7 @@
 #include "vehicle/Wheel.h"
 
+#include <cmath>
+
 #include "ground/GroundDetection.h"
 #include "ground/IGroundEntity.h"
 #include "host/core/Host.h"
@@ -63,10 +65,13 @@ void Wheel::ReapplyBrake(float brakeTorque) {
     // No more than the tyre can hold at its present load, and from most of that at once: easing
     // in from nothing costs metres at every stop, and torque past the grip only locks the wheel.
     const host::WheelCollider* collider = WheelCollider();
-    const float grip = collider && IsGrounded()
-                           ? hit_.force * collider->ForwardFriction.Stiffness *
-                                 collider->ForwardFriction.ExtremumValue * collider->Radius
-                           : 0.0f;
+    // Cornering takes its share first: the combined slip leaves the forward direction what the
+    // sideways slip has not used of the peak.
+    const float sideways = host::Mathf::Min(sidewaysSlipNormalized_, 1.0f);
+    const float grip = collider && IsGrounded() ? hit_.force * collider->ForwardFriction.Stiffness *
+                                                      collider->ForwardFriction.ExtremumValue *
+                                                      collider->Radius * std::sqrt(1 - sideways * sideways)
+                                                : 0.0f;
     if (grip > 0) {
         currentBrakeTorque_ = host::Mathf::Min(currentBrakeTorque_, AbsGripShare * grip);
         if (!absReleased_) brakePickUpTorque_ = AbsReapplyShare * currentBrakeTorque_;
