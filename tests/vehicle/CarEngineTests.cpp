@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "host/math/Mathf.h"
-#include "vehicle/CarScene.h"
+#include "support/CarFixture.h"
 
 namespace vehicle_test {
 namespace {
+
+using test::CarFixture;
+using test::CaseName;
+using test::TestCar;
 
 using Zorvan::CarController;
 
@@ -38,7 +42,7 @@ class TractionControlTest : public ::testing::TestWithParam<TcsCase> {};
 
 TEST_P(TractionControlTest, FactorFollowsTheDrivenWheelsMeanSlip) {
     const TcsCase& p = GetParam();
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [&](CarController& car) { car.Steer.TCS = p.tcs; }});
     c.control->acceleration = p.throttle;
     c.wheels[0]->SetForwardSlipNormalized(5);  // steered wheels do not count
@@ -50,7 +54,7 @@ TEST_P(TractionControlTest, FactorFollowsTheDrivenWheelsMeanSlip) {
             c.Scripted(i).Touch(0, 0);
             c.Scripted(i).SetLoad(p.load);
         }
-        s.scene.Steps(1);  // the wheels read their contacts
+        s.Steps(1);  // the wheels read their contacts
         c.wheels[2]->SetForwardSlipNormalized(p.meanSlip - 0.25f);
         c.wheels[3]->SetForwardSlipNormalized(p.meanSlip + 0.25f);
     }
@@ -82,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TractionControlTest,
 // The turbo spools only above a fifth of throttle.
 TEST(CarEngineTest, TurboWaitsForAFifthOfThrottle) {
     for (auto [throttle, spools] : {std::pair{0.15f, false}, std::pair{0.25f, true}}) {
-        CarScene s(false);
+        CarFixture s(false);
         TestCar c = s.BuildCar({.configure = [](CarController& car) { car.Engine.EnableTurbo = true; }});
         c.control->acceleration = throttle;
         c.car->EngineRPM = 5000;
@@ -93,7 +97,7 @@ TEST(CarEngineTest, TurboWaitsForAFifthOfThrottle) {
 
 // A dead driven wheel is out of the engine's wheel speed: the live one alone drives it.
 TEST(CarEngineTest, DeadDrivenWheelsLeaveTheEngineSpeed) {
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = RatioTen});
     c.car->SetCurrentGear(1);
     c.car->EngineRPM = 2000;
@@ -109,7 +113,7 @@ TEST(CarEngineTest, DeadDrivenWheelsLeaveTheEngineSpeed) {
 // up a gear: the wheels do not turn it, and a higher gear would only keep the car from driving off.
 TEST(CarEngineTest, NoUpShiftWhileTheWheelsTurnAgainstTheGear) {
     for (auto [wheelRpm, gear] : {std::pair{-200.0f, 1}, std::pair{200.0f, 2}}) {
-        CarScene s(false);
+        CarFixture s(false);
         TestCar c = s.BuildCar();
         c.TouchAll();
         c.car->SetCurrentGear(1);
@@ -137,7 +141,7 @@ class DriveTorqueTest : public ::testing::TestWithParam<TorqueCase> {};
 
 TEST_P(DriveTorqueTest, EachDrivenWheelGetsItsShare) {
     const TorqueCase& p = GetParam();
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [&](CarController& car) {
         RatioTen(car);
         car.Gearbox.HasRGear = p.hasReverse;
@@ -186,7 +190,7 @@ class EngineTargetTest : public ::testing::TestWithParam<TargetCase> {};
 
 TEST_P(EngineTargetTest, CoupledOrFreeRevving) {
     const TargetCase& p = GetParam();
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [&](CarController& car) {
         RatioTen(car);
         car.Gearbox.HasRGear = p.hasReverse;
@@ -228,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CarEngineTest, FullThrottleInNeutralBouncesOnTheLimiter) {
     for (float probability : {1.0f, 0.0f}) {
-        CarScene s(false);
+        CarFixture s(false);
         TestCar c = s.BuildCar({.configure = [&](CarController& car) {
             car.Gearbox.AutomaticGearBox = false;
             car.Engine.ProbabilityBackfire = probability;
@@ -271,7 +275,7 @@ TEST(CarEngineTest, FullThrottleInNeutralBouncesOnTheLimiter) {
 TEST(CarEngineTest, HalfEngineHealthHalvesTheThrottle) {
     float torque[2] = {};
     for (bool damaged : {false, true}) {
-        CarScene s(false);
+        CarFixture s(false);
         Zorvan::DamageableObject* part = nullptr;
         TestCar c = s.BuildCar({.configure = [&](CarController& car) {
             RatioTen(car);
@@ -305,7 +309,7 @@ TEST(CarEngineTest, BoostRunsForItsReserveAndDoublesTheTorque) {
     };
     for (const Case& k : {Case{"Driven", true, false, 8}, Case{"Blocked", true, true, 0},
                           Case{"NoDriver", false, false, 0}}) {
-        CarScene s(false);
+        CarFixture s(false);
         TestCar c = s.BuildCar({.driver = k.driver, .configure = [](CarController& car) {
                                     car.Engine.EnableBoost = true;
                                     car.Engine.BoostAmount = 2;
@@ -346,7 +350,7 @@ class UpShiftTest : public ::testing::TestWithParam<UpShiftCase> {};
 
 TEST_P(UpShiftTest, OnlyWithGripAboveTheShiftPoint) {
     const UpShiftCase& p = GetParam();
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [](CarController& car) { car.Engine.ProbabilityBackfire = 1; }});
     CarController& car = *c.car;
     car.SetCurrentGear(1);
@@ -390,7 +394,7 @@ class DownShiftTest : public ::testing::TestWithParam<DownShiftCase> {};
 
 TEST_P(DownShiftTest, WhenTheLowerGearStaysBelowTheShiftPoint) {
     const DownShiftCase& p = GetParam();
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [](CarController& car) {
         car.Gearbox.GearsRatio = {12, 9, 6};
         car.Gearbox.MainRatio = 1;
@@ -417,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DownShiftTest,
 // Brake at a standstill engages reverse at once; then the pedals swap roles; releasing both at
 // walking speed returns to neutral; the accelerator in neutral engages first gear.
 TEST(CarEngineTest, AutomaticBoxAtStandstillAndInReverse) {
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar();
     CarController& car = *c.car;
     std::vector<int> gears;
@@ -472,7 +476,7 @@ TEST(CarEngineTest, AutomaticBoxAtStandstillAndInReverse) {
 }
 
 TEST(CarEngineTest, AfterAnUpShiftTheClutchStaysOpenAndTheTurboFalls) {
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [](CarController& car) {
         car.Engine.EnableTurbo = true;
         car.Gearbox.AutomaticGearBox = false;

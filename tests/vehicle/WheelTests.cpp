@@ -6,10 +6,14 @@
 
 #include "ground/ObjectGroundEntity.h"
 #include "host/math/Quaternion.h"
-#include "vehicle/VehicleScene.h"
+#include "support/CarFixture.h"
 
 namespace vehicle_test {
 namespace {
+
+using test::CarFixture;
+using test::ScriptedWheelCollider;
+using test::Vehicle;
 
 using host::Quaternion;
 using host::Vector3;
@@ -18,7 +22,7 @@ using Zorvan::Wheel;
 // A car on scripted colliders, with a surface of its own to stand on.
 class WheelTest : public ::testing::Test {
 protected:
-    WheelTest() : car(s.BuildCar({.scripted = true})) {
+    WheelTest() : car(s.BuildVehicle({.scripted = true})) {
         host::Node& grass = s.t.host.CreateNode("Grass");
         grassCollider = grass.AddComponent<host::BoxCollider>();
         grassEntity = grass.AddComponent<Zorvan::ObjectGroundEntity>();
@@ -28,14 +32,14 @@ protected:
     Wheel& W(int i = 0) { return *car.wheels[i]; }
     ScriptedWheelCollider& C(int i = 0) { return car.Scripted(i); }
 
-    VehicleScene s{false};
-    Car car;
+    CarFixture s{false};
+    Vehicle car;
     host::BoxCollider* grassCollider = nullptr;
     Zorvan::ObjectGroundEntity* grassEntity = nullptr;
 };
 
 TEST(WheelSetupTest, WheelOutsideAVehicleRemovesItself) {
-    VehicleScene s(false);
+    CarFixture s(false);
     host::Node& node = s.t.host.CreateNode("Stray");
     node.AddComponent<host::WheelCollider>();
     node.AddComponent<Wheel>();
@@ -46,8 +50,8 @@ TEST(WheelSetupTest, WheelOutsideAVehicleRemovesItself) {
 }
 
 TEST(WheelSetupTest, WheelWithoutColliderSaysSoAndStops) {
-    VehicleScene s(false);
-    Car car = s.BuildCar({.scripted = true});
+    CarFixture s(false);
+    Vehicle car = s.BuildVehicle({.scripted = true});
     host::Node& node = s.t.host.CreateNode("Spare", car.root);
     auto* wheel = node.AddComponent<Wheel>();
     EXPECT_EQ(s.t.Errors(), std::vector<std::string>{"[Spare] Wheel without WheelCollider"});
@@ -60,8 +64,8 @@ TEST(WheelSetupTest, WheelWithoutColliderSaysSoAndStops) {
 
 // A wheel joining a collider that already carries load starts from that travel, not from droop.
 TEST(WheelSetupTest, CreationReadsTheTravelFromTheColliderPose) {
-    VehicleScene s(false);
-    Car car = s.BuildCar({.scripted = true});
+    CarFixture s(false);
+    Vehicle car = s.BuildVehicle({.scripted = true});
     host::Node& node = s.t.host.CreateNode("Spare", car.root);
     node.SetLocalPosition({0, 0.2f, 0});
     auto* collider = node.AddComponent<ScriptedWheelCollider>();
@@ -189,8 +193,8 @@ TEST_F(WheelTest, EitherSlipHeatsTheTyre) {
         bool heats;
     };
     for (const Case& c : {Case{2, 0, true}, Case{0, 2, true}, Case{0.2f, 0.2f, false}}) {
-        VehicleScene fresh(false);
-        Car other = fresh.BuildCar({.scripted = true});
+        CarFixture fresh(false);
+        Vehicle other = fresh.BuildVehicle({.scripted = true});
         other.Scripted(0).Touch(c.forward, c.sideways);  // read as half of it after one step
         fresh.Steps(1);
         EXPECT_NEAR(other.wheels[0]->WheelTemperature(), c.heats ? 0.1f * fresh.Dt() : 0, 1e-6f)
@@ -201,8 +205,8 @@ TEST_F(WheelTest, EitherSlipHeatsTheTyre) {
 // The bar pushes each side up by mass x bar x 3 x its travel over the partner's; a partner in
 // the air counts with no travel, also in the step it leaves the ground (its own step comes later).
 TEST(WheelAntiRollTest, PushesTheMoreCompressedSideUpAgainstItsPartner) {
-    VehicleScene s(false);
-    Car car = s.BuildCar({.mass = 1000, .antiRollBar = 2, .scripted = true});
+    CarFixture s(false);
+    Vehicle car = s.BuildVehicle({.mass = 1000, .antiRollBar = 2, .scripted = true});
     ScriptedWheelCollider& left = car.Scripted(0);
     ScriptedWheelCollider& right = car.Scripted(1);
     left.Touch(0, 0);
@@ -222,8 +226,8 @@ TEST(WheelAntiRollTest, PushesTheMoreCompressedSideUpAgainstItsPartner) {
 
 // Every wheel of the body runs 13 sub-steps a physics step below 40 m/s and 8 above.
 TEST(WheelSubstepScene, FinerBelowFortyMetresASecond) {
-    VehicleScene s(true);
-    Car car = s.BuildCar({});
+    CarFixture s(true);
+    Vehicle car = s.BuildVehicle({});
     s.Steps(20);
     EXPECT_EQ(car.colliders[0]->SubstepCount(), 13);
     car.root->GetComponent<host::RigidBody>()->SetVelocity({0, 0, 45});
@@ -240,8 +244,8 @@ struct StiffnessCase {
 TEST_F(WheelTest, ForwardSlipTakesLateralGrip) {
     for (const StiffnessCase& c : {StiffnessCase{0.5f, 1}, StiffnessCase{1, 1}, StiffnessCase{1.5f, 0.65f},
                                    StiffnessCase{2, 0.3f}, StiffnessCase{3, 0.3f}}) {
-        VehicleScene fresh(false);
-        Car other = fresh.BuildCar({.scripted = true});
+        CarFixture fresh(false);
+        Vehicle other = fresh.BuildVehicle({.scripted = true});
         host::Node& grass = fresh.t.host.CreateNode("Grass");
         auto* entity = grass.AddComponent<Zorvan::ObjectGroundEntity>();
         entity->GroundConfig.WheelStiffness = 0.8f;
@@ -420,8 +424,8 @@ class WheelPoseTest : public ::testing::TestWithParam<PoseCase> {};
 // Travel towards the collider pose, steering, camber and spin, only while the vehicle is seen.
 TEST_P(WheelPoseTest, ViewFollowsTheColliderWhileTheVehicleIsVisible) {
     const PoseCase& c = GetParam();
-    VehicleScene s(false);
-    Car car = s.BuildCar({.scripted = true});
+    CarFixture s(false);
+    Vehicle car = s.BuildVehicle({.scripted = true});
     Wheel& left = *car.wheels[0];
     Wheel& right = *car.wheels[1];
     host::Node& hub = s.t.host.CreateNode("Hub", &left.GetNode());
