@@ -34,9 +34,10 @@ asan: bootstrap
 format:
 	find $(SOURCE_DIRS) -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | xargs -0 -r clang-format -i
 
-# Both checks run even when the first fails, so one pass shows every problem.
+# Every check runs even when one fails, so one pass shows every problem.
 check:
-	@status=0; scripts/check-format || status=1; scripts/check-layering || status=1; exit $$status
+	@status=0; scripts/check-format || status=1; scripts/check-layering || status=1; \
+		scripts/check-headers -j $(JOBS) || status=1; exit $$status
 
 clean:
 	rm -rf build
