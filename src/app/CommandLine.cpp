@@ -4,6 +4,8 @@
 
 #include "app/BakeTerrain.h"
 #include "app/Commands.h"
+#include "app/Gallery.h"
+#include "app/Plot.h"
 
 namespace app {
 
@@ -59,11 +61,32 @@ int RunCommandLine(int argc, char** argv) {
     std::string cartestCar;
     auto* cartestCmd = cli.add_subcommand("cartest", "Measure a car on the proving ground (headless)");
     cartestCmd->add_option("car", cartestCar, "Car template")->required();
+    std::string cartestTelemetry;
+    cartestCmd->add_option("--telemetry", cartestTelemetry,
+                           "Folder for one CSV of the car's state per figure (NAME.csv, as run --telemetry)");
+
+    PlotOptions plot;
+    auto* plotCmd = cli.add_subcommand(
+        "plot", "Draw columns of a telemetry CSV against time in stacked panels and write a PNG");
+    plotCmd->add_option("telemetry", plot.csv, "Telemetry CSV (run --telemetry, cartest --telemetry)")
+        ->required();
+    plotCmd->add_option("--out", plot.out, "PNG file to write")->required();
+    plotCmd->add_option("--columns", plot.columns,
+                        std::string("Panels top to bottom, comma-separated; '+' shares a panel, '*' matches "
+                                    "any text (default: ") +
+                            DefaultPlotColumns() + ")");
+    plotCmd->add_option("--size", plot.size, "Picture size WxH (default: 1400 wide, 150 pixels a panel)");
 
     std::string bakeScene;
     auto* bakeCmd =
         cli.add_subcommand("bake-terrain", "Bake the terrain ground entities of a scene into its file");
     bakeCmd->add_option("scene", bakeScene, "Scene name or scene file")->required();
+
+    GalleryOptions gallery;
+    auto* galleryCmd =
+        cli.add_subcommand("gallery", "Draw every body style and car template into PNGs and an index");
+    galleryCmd->add_option("--out", gallery.out, "Folder for the pictures and index.html")->required();
+    galleryCmd->add_option("--size", gallery.size, "Picture size WxH")->capture_default_str();
 
     auto* listCmd = cli.add_subcommand("list", "List things the game knows");
     std::string what;
@@ -88,8 +111,10 @@ int RunCommandLine(int argc, char** argv) {
         std::vector<std::filesystem::path> paths(files.begin(), files.end());
         return CheckFiles(game, paths);
     }
-    if (*cartestCmd) return CarTest(game, cartestCar);
+    if (*cartestCmd) return CarTest(game, cartestCar, cartestTelemetry);
     if (*bakeCmd) return BakeTerrain(game, bakeScene);
+    if (*galleryCmd) return Gallery(game, gallery);
+    if (*plotCmd) return Plot(plot);
     if (*listCmd) return ListScenes(game);
     return PlayDefault(game);
 }
