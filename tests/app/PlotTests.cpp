@@ -143,7 +143,7 @@ TEST(PlotTest, BadInputSaysWhereAndWritesNothing) {
          {"--size", "100x50"},
          2,
          "zorvan plot: --size must be between 200x100 and 16000x16000 (got '100x50')"},
-        {"unwritable", "", {}, 1, "zorvan plot: cannot write /nonexistent/out.png"},
+        {"unwritable", "", {}, 1, "zorvan plot: cannot write /nonexistent/out.png: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,7 +159,7 @@ TEST(PlotTest, BadInputSaysWhereAndWritesNothing) {
         EXPECT_EQ(r.code, c.code);
         std::string message = c.message;
         if (const auto at = message.find('@'); at != std::string::npos) message.replace(at, 1, csv);
-        EXPECT_NE(r.err.find(message + "\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.code == 1 ? message : message + "\n"), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(out));
     }
 }
