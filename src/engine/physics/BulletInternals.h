@@ -406,7 +406,6 @@ public:
     void WriteBack();
     void OnPreTick(float dt);
     void SweepAhead(BodyRec& b, float dt);
-    void SyncAabbs();
 
     // ---- Shapes (BulletShapes.cpp) ----
     ShapeParams ReadParams(const host::Collider& c, std::shared_ptr<host::Mesh>* mesh) const;
