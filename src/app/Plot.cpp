@@ -202,7 +202,7 @@ int Plot(const PlotOptions& options) {
     // Lands whole or not at all: never half a picture under the real name.
     if (!engine::WriteOutputFile(options.out, png, error)) {
         std::fprintf(stderr, "zorvan plot: %s\n", error.c_str());
-        return 1;
+        return 2;
     }
     return 0;
 }

@@ -20,7 +20,7 @@
 #include "host/math/Vector3.h"
 #include "host/physics/BoxCollider.h"
 #include "host/reflect/Resources.h"
-#include "input/MobileUI.h"
+#include "input/touch/MobileUI.h"
 #include "vehicle/CarController.h"
 #include "vehicle/VehicleController.h"
 
