@@ -5,6 +5,8 @@
 #include "ai/BaseAIConfigAsset.h"
 #include "ai/BaseAIControl.h"
 #include "ai/PositioningAIControl.h"
+#include "ai/RaceAIConfigAsset.h"
+#include "ai/RaceAIControl.h"
 #include "host/reflect/ComponentRegistry.h"
 
 namespace Zorvan {
@@ -15,7 +17,9 @@ void RegisterAIComponents(host::ComponentRegistry& registry) {
     registry.Register<BaseAIControl>("BaseAIControl");
     // The player's input looks this name up to leave route drivers in their cars.
     registry.Register<PositioningAIControl>("PositioningAIControl");
+    registry.Register<RaceAIControl>("RaceAIControl");
     registry.RegisterAsset<GameBalance::BaseAIConfigAsset>("BaseAIConfigAsset");
+    registry.RegisterAsset<GameBalance::RaceAIConfigAsset>("RaceAIConfigAsset");
 }
 
 }  // namespace Zorvan
