@@ -19,7 +19,8 @@ void RegisterAIComponents(host::ComponentRegistry& registry) {
     registry.Register<PositioningAIControl>("PositioningAIControl");
     registry.Register<RaceAIControl>("RaceAIControl");
     registry.RegisterAsset<GameBalance::BaseAIConfigAsset>("BaseAIConfigAsset");
-    registry.RegisterAsset<GameBalance::RaceAIConfigAsset>("RaceAIConfigAsset");
+    registry.RegisterAsset<GameBalance::RaceAIConfigAsset, GameBalance::BaseAIConfigAsset>(
+        "RaceAIConfigAsset");
 }
 
 }  // namespace Zorvan

@@ -8,10 +8,13 @@
 #include "ai/AITrigger.h"
 #include "ai/BaseAIConfigAsset.h"
 #include "ai/DriveScene.h"
+#include "ai/RaceAIConfigAsset.h"
+#include "ai/RaceAIControl.h"
 #include "ai/RouteFixture.h"
 #include "host/core/Log.h"
 #include "host/math/Mathf.h"
 #include "host/physics/BoxCollider.h"
+#include "support/TestHost.h"
 #include "vehicle/CarController.h"
 
 namespace ai_test {
@@ -224,6 +227,32 @@ TEST(AIDriverScene, ShippedConfigsLoadAndRankByPace) {
     EXPECT_LT(medium.MaxSpeed, hard.MaxSpeed);
     EXPECT_LT(easy.MinSpeed, hard.MinSpeed);
     EXPECT_GT(easy.ReverceWaitTime, hard.ReverceWaitTime);
+
+    // They are race settings, served to a reference to driver settings of any kind.
+    std::vector<float> aggressiveness;
+    for (const auto* config : configs) {
+        const auto* race = dynamic_cast<const Zorvan::GameBalance::RaceAIConfigAsset*>(config);
+        ASSERT_NE(race, nullptr);
+        aggressiveness.push_back(race->RaceAIConfig.Aggressiveness);
+    }
+    EXPECT_LT(aggressiveness[0], aggressiveness[1]);
+    EXPECT_LT(aggressiveness[1], aggressiveness[2]);
+}
+
+// A race driver takes the race part of race settings, and the defaults from base settings.
+TEST(AIDriverScene, RaceDriverReadsTheRacePartOfItsSettings) {
+    DriveScene s;
+    Zorvan::AIPath& route = BuildRoute(s.Host(), Square(50));
+    Zorvan::RaceAIControl& hard = s.AddCar<Zorvan::RaceAIControl>({0, 0.3f, 0}, 0, "ai/hard");
+    Zorvan::RaceAIControl& plain = s.AddCar<Zorvan::RaceAIControl>({10, 0.3f, 0}, 0, "ai/hard");
+    plain.AIConfigAsset.SetKey("");
+    route.AIConfigAsset.SetKey("ai/medium");
+    s.Step();
+    EXPECT_EQ(hard.Aggressiveness(), 0.8f);
+    EXPECT_EQ(hard.ObstacleHitDistance(), 18);
+    EXPECT_EQ(hard.MaxSpeed(), 95);
+    EXPECT_EQ(plain.Aggressiveness(), 0.5f) << "the route's settings when the driver has none";
+    EXPECT_EQ(plain.MaxSpeed(), 80);
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ struct JsonResources::Impl final : TemplateSource, AssetCheck {
                 diag.At(file, *t, fmt::format("unknown asset type '{}'", name));
                 return nullptr;
             }
-            if (expected && named != expected) {
+            if (expected && !named->IsA(*expected)) {
                 diag.At(file, *t, fmt::format("expected a {} asset, got {}", expected->name, name));
                 return nullptr;
             }
@@ -194,7 +194,9 @@ struct JsonResources::Impl final : TemplateSource, AssetCheck {
         reader.Begin(file, doc, type->name, ".", {"type"});
         type->Visit(reader, asset.get());
         reader.End();
-        return diag.Empty() ? asset : nullptr;
+        if (!diag.Empty()) return nullptr;
+        // A derived asset serves a reference to its base as that base.
+        return expected ? type->As(*expected, std::move(asset)) : asset;
     }
 
     host::Host& host;

@@ -53,6 +53,24 @@ public:
 
         std::shared_ptr<void> (*create)();
         void (*visit)(FieldVisitor&, void*);
+        // The registered type this one derives from, and an object of this type seen as one of it.
+        const AssetType* base = nullptr;
+        std::shared_ptr<void> (*toBase)(const std::shared_ptr<void>&) = nullptr;
+
+        // This type, or one registered as derived from `other` (at any depth).
+        bool IsA(const AssetType& other) const {
+            for (const AssetType* t = this; t; t = t->base)
+                if (t == &other) return true;
+            return false;
+        }
+        // An object of this type as the `target` it IsA; nullptr when it is not one.
+        std::shared_ptr<void> As(const AssetType& target, std::shared_ptr<void> asset) const {
+            for (const AssetType* t = this; t != &target; t = t->base) {
+                if (!t->base) return nullptr;
+                asset = t->toBase(asset);
+            }
+            return asset;
+        }
     };
 
     ComponentRegistry() = default;
@@ -64,7 +82,8 @@ public:
     template <class T>
     const ComponentType& Register(std::string_view name);
     // Registers a data-asset record (a default-constructible type with Fields(), none called "type").
-    template <class T>
+    // With a registered Base, a file of this type also serves a reference to a Base asset.
+    template <class T, class Base = void>
     const AssetType& RegisterAsset(std::string_view name);
 
     const ComponentType* Find(std::string_view name) const;
@@ -131,18 +150,26 @@ const ComponentRegistry::ComponentType& ComponentRegistry::Register(std::string_
     return Add(std::move(type), FieldNames<T>());
 }
 
-template <class T>
+template <class T, class Base>
 const ComponentRegistry::AssetType& ComponentRegistry::RegisterAsset(std::string_view name) {
     static_assert(!std::is_base_of_v<Component, T>, "components are registered with Register");
     static_assert(detail::HasFields<T> && std::is_default_constructible_v<T>,
                   "a data asset is a default-constructible record with Fields()");
-    return AddAsset({
-                        std::string(name),
-                        std::type_index(typeid(T)),
-                        []() -> std::shared_ptr<void> { return std::make_shared<T>(); },
-                        [](FieldVisitor& v, void* asset) { VisitFields(v, *static_cast<T*>(asset)); },
-                    },
-                    FieldNames<T>());
+    AssetType type{
+        std::string(name),
+        std::type_index(typeid(T)),
+        []() -> std::shared_ptr<void> { return std::make_shared<T>(); },
+        [](FieldVisitor& v, void* asset) { VisitFields(v, *static_cast<T*>(asset)); },
+    };
+    if constexpr (!std::is_void_v<Base>) {
+        static_assert(std::is_base_of_v<Base, T>, "an asset's base is a base class of it");
+        type.base = FindAsset(std::type_index(typeid(Base)));
+        if (!type.base) throw std::logic_error("asset type '" + type.name + "': its base is not registered");
+        type.toBase = [](const std::shared_ptr<void>& p) -> std::shared_ptr<void> {
+            return std::shared_ptr<Base>(p, static_cast<Base*>(static_cast<T*>(p.get())));
+        };
+    }
+    return AddAsset(std::move(type), FieldNames<T>());
 }
 
 }  // namespace host
