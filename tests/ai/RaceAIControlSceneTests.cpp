@@ -92,6 +92,36 @@ TEST(RaceAIControlScene, ObstacleInTheFrontLeftRayShiftsTheCarRightWithinTheZone
     EXPECT_EQ(driver.CurrentHorizontalOffset(), 0) << "back on the line once clear";
 }
 
+void SetLayerBelow(host::Node& node, int layer) {
+    node.SetLayer(layer);
+    for (std::size_t k = 0; k < node.ChildCount(); ++k)
+        SetLayerBelow(node.GetChild(k), layer);
+}
+
+// A driver that defers wholly to the car ahead, with no room to pass, settles behind it at its
+// pace instead of running into it.
+TEST(RaceAIControlScene, DriverWithNoRoomFollowsASlowerCarAhead) {
+    DriveScene s;
+    BuildRoute(s.Host(), Straight(1000, 0, 25), false);
+    RaceAIControl& slow = s.AddCar<RaceAIControl>({0, 0.3f, 30});
+    RaceAIControl& follower = s.AddCar<RaceAIControl>({0, 0.3f, 0});
+    SetLayerBelow(slow.GetNode(), 8);
+    s.Step();
+    slow.BaseAIConfig.MaxSpeed = 10;
+    follower.RaceAIConfig.Aggressiveness = 0;
+    float closest = 1e9f;
+    bool sawIt = false;
+    for (int step = 0; step < 1500; ++step) {  // 30 s
+        s.Step();
+        closest = std::min(closest, slow.GetNode().Position().z - follower.GetNode().Position().z);
+        sawIt |= static_cast<bool>(follower.AheadRB);
+    }
+    EXPECT_TRUE(sawIt);
+    EXPECT_GT(closest, 5) << "no contact: more than a car length between their centres";
+    EXPECT_NEAR(follower.Car->CurrentSpeed, slow.Car->CurrentSpeed, 2);
+    EXPECT_LT(follower.Car->CurrentSpeed, 12);
+}
+
 TEST(RaceAIControlScene, EndOfAnOpenRouteHoldsTheHandbrakeAndStopsCasting) {
     DriveScene s;
     BuildRoute(s.Host(), Straight(40, 0, 10), false);
