@@ -3,10 +3,10 @@
 #include <string>
 #include <tuple>
 
+#include "host/Fields.h"
 #include "host/Node.h"
 #include "host/Quaternion.h"
 #include "host/Ref.h"
-#include "host/Reflect.h"
 #include "host/Vector2.h"
 #include "host/Vector3.h"
 

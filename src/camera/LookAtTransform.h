@@ -3,9 +3,9 @@
 #include <tuple>
 
 #include "host/Component.h"
+#include "host/Fields.h"
 #include "host/Node.h"
 #include "host/Ref.h"
-#include "host/Reflect.h"
 #include "host/Vector3.h"
 
 namespace Zorvan {

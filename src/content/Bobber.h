@@ -1,7 +1,8 @@
 #pragma once
 
+#include "host/Component.h"
 #include "host/Curve.h"
-#include "host/Reflect.h"
+#include "host/Fields.h"
 
 namespace content {
 

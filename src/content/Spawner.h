@@ -1,7 +1,8 @@
 #pragma once
 
 #include "host/AssetRef.h"
-#include "host/Reflect.h"
+#include "host/Component.h"
+#include "host/Fields.h"
 
 namespace content {
 

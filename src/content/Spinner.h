@@ -1,6 +1,7 @@
 #pragma once
 
-#include "host/Reflect.h"
+#include "host/Component.h"
+#include "host/Fields.h"
 #include "host/Vector3.h"
 
 namespace content {

@@ -6,9 +6,9 @@
 
 #include "host/Component.h"
 #include "host/Event.h"
+#include "host/Fields.h"
 #include "host/MeshFilter.h"
 #include "host/Ref.h"
-#include "host/Reflect.h"
 #include "host/Vector3.h"
 
 namespace Zorvan {

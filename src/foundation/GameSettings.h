@@ -5,7 +5,7 @@
 
 #include "foundation/MeasurementSystem.h"
 #include "host/AssetRef.h"
-#include "host/Reflect.h"
+#include "host/Fields.h"
 
 namespace Zorvan {
 class VehicleController;

@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "host/AssetRef.h"
-#include "host/Reflect.h"
+#include "host/Fields.h"
 
 namespace Zorvan {
 class PlayerController;

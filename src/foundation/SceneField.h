@@ -3,7 +3,7 @@
 #include <string>
 #include <tuple>
 
-#include "host/Reflect.h"
+#include "host/Fields.h"
 
 namespace Zorvan {
 

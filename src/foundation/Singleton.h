@@ -3,10 +3,10 @@
 #include <tuple>
 
 #include "host/Component.h"
+#include "host/Fields.h"
 #include "host/Host.h"
 #include "host/Node.h"
 #include "host/Ref.h"
-#include "host/Reflect.h"
 
 namespace Zorvan {
 

@@ -3,8 +3,8 @@
 #include <tuple>
 
 #include "host/Component.h"
+#include "host/Fields.h"
 #include "host/Ref.h"
-#include "host/Reflect.h"
 #include "vehicle/CarController.h"
 #include "vehicle/VehicleController.h"
 

@@ -5,8 +5,8 @@
 
 #include "host/AssetRef.h"
 #include "host/AudioClip.h"
+#include "host/Fields.h"
 #include "host/ParticleEmitter.h"
-#include "host/Reflect.h"
 
 namespace Zorvan {
 

@@ -9,7 +9,8 @@
 #include "host/Color.h"
 #include "host/Component.h"
 #include "host/EnumInfo.h"
-#include "host/Reflect.h"
+#include "host/Fields.h"
+#include "host/Ref.h"
 
 namespace host {
 

@@ -10,7 +10,7 @@
 #include "host/AudioClip.h"
 #include "host/Component.h"
 #include "host/EnumInfo.h"
-#include "host/Reflect.h"
+#include "host/Fields.h"
 #include "host/StateHash.h"
 #include "host/Vector3.h"
 

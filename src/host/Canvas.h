@@ -4,7 +4,7 @@
 
 #include "host/Component.h"
 #include "host/EnumInfo.h"
-#include "host/Reflect.h"
+#include "host/Fields.h"
 #include "host/Vector2.h"
 
 namespace host {

@@ -4,8 +4,8 @@
 
 #include "host/Bounds.h"
 #include "host/Component.h"
+#include "host/Fields.h"
 #include "host/PhysicsMaterial.h"
-#include "host/Reflect.h"
 
 namespace host {
 

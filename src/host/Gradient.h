@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/Color.h"
-#include "host/Reflect.h"
+#include "host/Fields.h"
 
 namespace host {
 

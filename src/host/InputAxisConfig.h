@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "host/Fields.h"
 #include "host/GamepadAxis.h"
 #include "host/KeyCode.h"
-#include "host/Reflect.h"
 
 namespace host {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "host/Fields.h"
 #include "host/InputAxisConfig.h"
-#include "host/Reflect.h"
 
 namespace host {
 

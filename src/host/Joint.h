@@ -3,9 +3,11 @@
 #include <tuple>
 
 #include "host/Component.h"
+#include "host/Fields.h"
 #include "host/Mathf.h"
 #include "host/PhysicsWorld.h"
-#include "host/Reflect.h"
+#include "host/Ref.h"
+#include "host/Vector3.h"
 
 namespace host {
 

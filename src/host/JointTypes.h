@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "host/EnumInfo.h"
-#include "host/Reflect.h"
+#include "host/Fields.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include "host/Color.h"
 #include "host/Component.h"
 #include "host/EnumInfo.h"
-#include "host/Reflect.h"
+#include "host/Fields.h"
 
 namespace host {
 

@@ -9,8 +9,8 @@
 #include "host/AssetRef.h"
 #include "host/Color.h"
 #include "host/EnumInfo.h"
+#include "host/Fields.h"
 #include "host/MaterialProperty.h"
-#include "host/Reflect.h"
 #include "host/Texture.h"
 #include "host/Vector2.h"
 

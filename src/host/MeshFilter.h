@@ -5,8 +5,8 @@
 
 #include "host/AssetRef.h"
 #include "host/Component.h"
+#include "host/Fields.h"
 #include "host/Mesh.h"
-#include "host/Reflect.h"
 
 namespace host {
 

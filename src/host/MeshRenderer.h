@@ -8,11 +8,12 @@
 
 #include "host/AssetRef.h"
 #include "host/Bounds.h"
+#include "host/Color.h"
 #include "host/Component.h"
+#include "host/Fields.h"
 #include "host/Material.h"
 #include "host/Mesh.h"
 #include "host/PropertyBlock.h"
-#include "host/Reflect.h"
 
 namespace host {
 

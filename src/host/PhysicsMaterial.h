@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "host/Reflect.h"
+#include "host/Fields.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 
 #include "host/EnumInfo.h"
 #include "host/Event.h"
-#include "host/Reflect.h"
+#include "host/Fields.h"
 
 namespace host {
 

@@ -5,9 +5,9 @@
 #include "host/Color.h"
 #include "host/Component.h"
 #include "host/EnumInfo.h"
+#include "host/Fields.h"
 #include "host/Light.h"
 #include "host/Ref.h"
-#include "host/Reflect.h"
 
 namespace host {
 

@@ -3,10 +3,10 @@
 #include <tuple>
 
 #include "host/Component.h"
+#include "host/Fields.h"
 #include "host/PhysicsWorld.h"
 #include "host/PoseSource.h"
 #include "host/Quaternion.h"
-#include "host/Reflect.h"
 #include "host/Vector3.h"
 
 namespace host {

@@ -5,11 +5,12 @@
 #include <tuple>
 #include <vector>
 
+#include <string>
 #include "host/AssetRef.h"
 #include "host/Bounds.h"
 #include "host/Color.h"
 #include "host/Component.h"
-#include "host/Reflect.h"
+#include "host/Fields.h"
 #include "host/Texture.h"
 #include "host/Vector2.h"
 #include "host/Vector3.h"

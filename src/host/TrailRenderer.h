@@ -12,9 +12,9 @@
 #include "host/Curve.h"
 #include "host/EnumInfo.h"
 #include "host/Event.h"
+#include "host/Fields.h"
 #include "host/Gradient.h"
 #include "host/Material.h"
-#include "host/Reflect.h"
 #include "host/Vector3.h"
 
 namespace host {

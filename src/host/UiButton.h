@@ -7,7 +7,8 @@
 #include "host/Color.h"
 #include "host/Component.h"
 #include "host/Event.h"
-#include "host/Reflect.h"
+#include "host/Fields.h"
+#include "host/Ref.h"
 #include "host/UiGraphic.h"
 #include "host/UiPointer.h"
 

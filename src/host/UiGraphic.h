@@ -4,7 +4,7 @@
 
 #include "host/Color.h"
 #include "host/Component.h"
-#include "host/Reflect.h"
+#include "host/Fields.h"
 
 namespace host {
 

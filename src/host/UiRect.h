@@ -5,8 +5,8 @@
 
 #include "host/Affine2.h"
 #include "host/Component.h"
+#include "host/Fields.h"
 #include "host/Rect.h"
-#include "host/Reflect.h"
 #include "host/Vector2.h"
 #include "host/Vector3.h"
 

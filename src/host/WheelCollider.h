@@ -4,9 +4,10 @@
 
 #include "host/Collider.h"
 #include "host/Component.h"
+#include "host/Fields.h"
 #include "host/JointTypes.h"
 #include "host/Quaternion.h"
-#include "host/Reflect.h"
+#include "host/Ref.h"
 #include "host/Vector3.h"
 
 namespace host {

@@ -3,9 +3,9 @@
 #include <tuple>
 
 #include "foundation/DamageableObject.h"
+#include "host/Fields.h"
 #include "host/Node.h"
 #include "host/Ref.h"
-#include "host/Reflect.h"
 
 namespace Zorvan {
 

@@ -4,8 +4,8 @@
 
 #include "host/Component.h"
 #include "host/Event.h"
+#include "host/Fields.h"
 #include "host/Ref.h"
-#include "host/Reflect.h"
 #include "host/UiButton.h"
 #include "host/UiRect.h"
 

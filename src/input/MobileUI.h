@@ -3,8 +3,8 @@
 #include <tuple>
 
 #include "foundation/Singleton.h"
+#include "host/Fields.h"
 #include "host/Ref.h"
-#include "host/Reflect.h"
 #include "host/UiButton.h"
 #include "input/CustomButton.h"
 

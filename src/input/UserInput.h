@@ -6,8 +6,8 @@
 #include "foundation/ICarControl.h"
 #include "game/InitializePlayer.h"
 #include "host/Event.h"
+#include "host/Fields.h"
 #include "host/Ref.h"
-#include "host/Reflect.h"
 #include "host/Vector2.h"
 
 namespace host {

@@ -5,10 +5,11 @@
 
 #include "foundation/DamageableObject.h"
 #include "foundation/ICarControl.h"
+#include "host/Component.h"
 #include "host/Event.h"
+#include "host/Fields.h"
 #include "host/Node.h"
 #include "host/Ref.h"
-#include "host/Reflect.h"
 #include "vehicle/DriveType.h"
 #include "vehicle/EngineConfig.h"
 #include "vehicle/GearboxConfig.h"

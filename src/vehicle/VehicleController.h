@@ -7,10 +7,10 @@
 #include "host/Bounds.h"
 #include "host/Component.h"
 #include "host/Event.h"
+#include "host/Fields.h"
 #include "host/MeshRenderer.h"
 #include "host/Node.h"
 #include "host/Ref.h"
-#include "host/Reflect.h"
 #include "host/RigidBody.h"
 
 namespace host {

@@ -5,11 +5,12 @@
 
 #include "foundation/MoveableDO.h"
 #include "ground/GroundConfig.h"
+#include "host/Component.h"
 #include "host/Event.h"
+#include "host/Fields.h"
 #include "host/Node.h"
 #include "host/Quaternion.h"
 #include "host/Ref.h"
-#include "host/Reflect.h"
 #include "host/Vector3.h"
 #include "host/WheelCollider.h"
 
