@@ -120,7 +120,8 @@ int CheckFiles(const GameOptions& gameOptions, const std::vector<std::filesystem
     const auto& registry = game.Host().Statics<host::ComponentRegistry>();
     std::size_t bad = 0;
     for (const auto& file : files) {
-        const auto errors = engine::CheckFile(file, registry, gameOptions.assets);
+        const auto errors =
+            engine::CheckFile(file, registry, gameOptions.assets, game.Host().Service<host::Resources>());
         for (const auto& e : errors)
             std::fprintf(stderr, "%s\n", e.c_str());
         if (!errors.empty()) ++bad;

@@ -6,17 +6,44 @@
 
 namespace host {
 
-std::string RangeProblem(const FieldRange& range, double value) {
-    if (range.finite && !std::isfinite(value)) return fmt::format("must be a finite number, got {}", value);
-    const bool low = range.hasMin && (range.minOpen ? !(value > range.min) : !(value >= range.min));
-    const bool high = range.hasMax && !(value <= range.max);
+namespace {
+
+// Numbers as files spell them: the value's own shortest form, "NaN" and "Infinity" as strings.
+template <class T>
+std::string Spelled(T value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    return fmt::format("{}", value);
+}
+
+template <class T>
+std::string Problem(const FieldRange& range, T value) {
+    if (range.finite && !std::isfinite(value))
+        return fmt::format("must be a finite number, got {}", Spelled(value));
+    const double v = static_cast<double>(value);
+    const bool low = range.hasMin && (range.minOpen ? !(v > range.min) : !(v >= range.min));
+    const bool high = range.hasMax && !(v <= range.max);
     if (!low && !high) return {};
     if (range.hasMin && range.hasMax)
-        return fmt::format("must be from {} to {}, got {}", range.min, range.max, value);
+        return fmt::format("must be from {} to {}, got {}", range.min, range.max, Spelled(value));
     if (low)
         return fmt::format("must be {} {}, got {}", range.minOpen ? "greater than" : "at least", range.min,
-                           value);
-    return fmt::format("must be at most {}, got {}", range.max, value);
+                           Spelled(value));
+    return fmt::format("must be at most {}, got {}", range.max, Spelled(value));
+}
+
+}  // namespace
+
+std::string RangeProblem(const FieldRange& range, double value) {
+    return Problem(range, value);
+}
+
+std::string RangeProblem(const FieldRange& range, float value) {
+    return Problem(range, value);
+}
+
+std::string RangeProblem(const FieldRange& range, std::int64_t value) {
+    return Problem(range, static_cast<double>(value));
 }
 
 std::string CountProblem(const FieldRange& range, std::size_t count, std::string_view what) {

@@ -168,6 +168,8 @@ void Visit(FieldVisitor& v, std::string_view name, T& value);
 
 // What is wrong with `value` under `range` ("must be greater than 0, got -1400"); empty when fine.
 std::string RangeProblem(const FieldRange& range, double value);
+std::string RangeProblem(const FieldRange& range, float value);
+std::string RangeProblem(const FieldRange& range, std::int64_t value);
 // "needs at least 1 element, got 0"; empty when fine.
 std::string CountProblem(const FieldRange& range, std::size_t count, std::string_view what);
 
@@ -270,40 +272,52 @@ void Visit(FieldVisitor& v, std::string_view name, T& value) {
 
 namespace detail {
 
+// Floats and doubles as themselves, integers widened.
+template <class T>
+auto RangeValue(T value) {
+    if constexpr (std::is_floating_point_v<T>)
+        return value;
+    else
+        return static_cast<std::int64_t>(value);
+}
+
 template <class T>
 void CheckRange(FieldVisitor& v, std::string_view name, const T& value, const FieldRange& range) {
     auto report = [&](int index, const std::string& problem) {
         if (!problem.empty()) v.OutOfRange(name, index, problem);
     };
     if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
-        report(-1, RangeProblem(range, static_cast<double>(value)));
+        report(-1, RangeProblem(range, RangeValue(value)));
     } else if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> ||
                          std::is_same_v<T, Vector4>) {
-        std::string problem = RangeProblem(range, static_cast<double>(value.x));
-        if (problem.empty()) problem = RangeProblem(range, static_cast<double>(value.y));
+        std::string problem = RangeProblem(range, value.x);
+        if (problem.empty()) problem = RangeProblem(range, value.y);
         if constexpr (!std::is_same_v<T, Vector2>)
-            if (problem.empty()) problem = RangeProblem(range, static_cast<double>(value.z));
+            if (problem.empty()) problem = RangeProblem(range, value.z);
         if constexpr (std::is_same_v<T, Vector4>)
-            if (problem.empty()) problem = RangeProblem(range, static_cast<double>(value.w));
+            if (problem.empty()) problem = RangeProblem(range, value.w);
         report(-1, problem);
     } else if constexpr (std::is_same_v<T, Curve>) {
         report(-1, CountProblem(range, value.Keys().size(), "key"));
         if (range.finite || range.hasMin || range.hasMax)
             for (std::size_t i = 0; i < value.Keys().size(); ++i)
-                report(static_cast<int>(i), RangeProblem(range, static_cast<double>(value.Keys()[i].value)));
+                report(static_cast<int>(i), RangeProblem(range, value.Keys()[i].value));
     } else if constexpr (IsVector<T>::value || IsArray<T>::value) {
         report(-1, CountProblem(range, value.size(), "element"));
         using E = typename T::value_type;
         if constexpr (std::is_arithmetic_v<E> && !std::is_same_v<E, bool>) {
             bool allZero = !value.empty();
             for (std::size_t i = 0; i < value.size(); ++i) {
-                report(static_cast<int>(i), RangeProblem(range, static_cast<double>(value[i])));
+                report(static_cast<int>(i), RangeProblem(range, RangeValue(value[i])));
                 if (value[i] != E{}) allZero = false;
             }
             if (range.notAllZero && allZero) report(-1, "must not be all 0");
         }
     } else if constexpr (std::is_same_v<T, std::string>) {
-        report(-1, CountProblem(range, value.size(), "character"));
+        if (range.minCount > 0 && value.empty())
+            report(-1, "must not be empty");
+        else
+            report(-1, CountProblem(range, value.size(), "character"));
     }
 }
 

@@ -40,8 +40,8 @@ public:
             host::Component::Fields(),
             host::FieldList(ZORVAN_FIELD(VehicleController, ShowBoundsGizmo),
                             ZORVAN_FIELD(VehicleController, VehicleName),
-                            ZORVAN_FIELD(VehicleController, Wheels), ZORVAN_FIELD(VehicleController, COM),
-                            ZORVAN_FIELD(VehicleController, BaseViews),
+                            ZORVAN_FIELD(VehicleController, Wheels).MinCount(1),
+                            ZORVAN_FIELD(VehicleController, COM), ZORVAN_FIELD(VehicleController, BaseViews),
                             ZORVAN_FIELD(VehicleController, FirstPersonCameraPos)));
     }
 

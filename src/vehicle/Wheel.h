@@ -48,10 +48,11 @@ public:
         return std::tuple_cat(
             MoveableDO::Fields(),
             host::FieldList(ZORVAN_FIELD(Wheel, SteerPercent), ZORVAN_FIELD(Wheel, DriveWheel),
-                            ZORVAN_FIELD(Wheel, MaxBrakeTorque), ZORVAN_FIELD(Wheel, HandBrakeWheel),
-                            ZORVAN_FIELD(Wheel, WheelView), ZORVAN_FIELD(Wheel, WheelHub),
-                            ZORVAN_FIELD(Wheel, MaxVisualDamageAngle), ZORVAN_FIELD(Wheel, AntiRollBar),
-                            ZORVAN_FIELD(Wheel, AntiRollWheel), ZORVAN_FIELD(Wheel, MaxSuspensionWheelAngle),
+                            ZORVAN_FIELD(Wheel, MaxBrakeTorque).AtLeast(0),
+                            ZORVAN_FIELD(Wheel, HandBrakeWheel), ZORVAN_FIELD(Wheel, WheelView),
+                            ZORVAN_FIELD(Wheel, WheelHub), ZORVAN_FIELD(Wheel, MaxVisualDamageAngle),
+                            ZORVAN_FIELD(Wheel, AntiRollBar), ZORVAN_FIELD(Wheel, AntiRollWheel),
+                            ZORVAN_FIELD(Wheel, MaxSuspensionWheelAngle),
                             ZORVAN_FIELD(Wheel, DependentSuspension)));
     }
 

@@ -47,13 +47,14 @@ Placement Place(const fs::path& path, const fs::path& assetsRoot) {
 }  // namespace
 
 std::vector<std::string> CheckFile(const fs::path& path, const host::ComponentRegistry& registry,
-                                   const fs::path& assetsRoot) {
+                                   const fs::path& assetsRoot, const host::Resources* providers) {
     const Placement place = Place(path, assetsRoot);
     std::vector<std::string> errors;
     // A scratch host takes whatever the file builds; nothing in it ever wakes.
     host::Host scratch;
     scratch.GetLog().SetConsole(false);
     JsonResources resources(scratch, place.root, registry);
+    if (providers) resources.UseProvidersOf(*providers);
     {
         host::Host::AwakeBatch batch(scratch);
         switch (place.kind) {

@@ -29,7 +29,7 @@ public:
     void At(const SourceFile& file, std::ptrdiff_t offset, std::string_view what);
     // At a parsed value (a Json::Value: this header stays free of JsonCpp).
     template <class Value>
-        requires requires(const Value& v) { v.getOffsetStart(); }
+    requires requires(const Value& v) { v.getOffsetStart(); }
     void At(const SourceFile& file, const Value& value, std::string_view what) {
         At(file, value.getOffsetStart(), what);
     }

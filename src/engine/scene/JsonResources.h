@@ -27,6 +27,9 @@ public:
     static JsonResources& Install(host::Host& host, std::filesystem::path root);
 
     const std::filesystem::path& Root() const;
+    // Asset keys that are not files (meshes, clips) are checked against `other`'s providers
+    // instead of this service's own (a checker's scratch service borrows the game's).
+    void UseProvidersOf(const host::Resources& other);
     bool HasTemplate(std::string_view key) const override;
     host::Node* InstantiateTemplate(std::string_view key, host::Node* parent, const host::Vector3* position,
                                     const host::Quaternion* rotation) override;
