@@ -47,8 +47,9 @@ std::filesystem::path FindAssets(const std::filesystem::path& requested) {
 Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     host::Log& log = host_.GetLog();
     log.SetConsole(false);
-    sink_ = log.AddSink([this](host::LogLevel level, std::string_view line) {
+    sink_ = log.AddSink([this, quiet = options.quiet](host::LogLevel level, std::string_view line) {
         if (level == host::LogLevel::Error) ++errors_;
+        if (quiet) return;
         const char* prefix = level == host::LogLevel::Warning ? "warning: " : "";
         std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
     });

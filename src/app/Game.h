@@ -21,6 +21,7 @@ struct GameOptions {
     std::optional<std::uint64_t> seed;
     std::filesystem::path inputTrack;  // scripted input (--input); empty: none
     bool touch = false;                // the touch interface on a desktop, the mouse as a finger
+    bool quiet = false;                // log lines counted, not printed (a checker reports its own)
 };
 
 // The assets folder: --assets, else $ZORVAN_ASSETS, else ./assets, else the source tree's.
