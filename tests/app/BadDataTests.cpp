@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/RunZorvan.h"
 
 namespace {
@@ -48,8 +50,7 @@ class Assets {
 public:
     Assets() {
         root_ = fs::temp_directory_path() /
-                ("zorvan-bad-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 std::to_string(++count_));
+                ("zorvan-bad-" + std::to_string(::getpid()) + "-" + std::to_string(++count_));
         fs::remove_all(root_);
         fs::copy(fs::path(ZORVAN_SOURCE_DIR) / "assets", root_, fs::copy_options::recursive);
     }
