@@ -1,8 +1,8 @@
 #pragma once
 
-#include "host/Component.h"
-#include "host/Curve.h"
-#include "host/Fields.h"
+#include "host/core/Component.h"
+#include "host/math/Curve.h"
+#include "host/reflect/Fields.h"
 
 namespace content {
 

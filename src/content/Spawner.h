@@ -1,8 +1,8 @@
 #pragma once
 
-#include "host/AssetRef.h"
-#include "host/Component.h"
-#include "host/Fields.h"
+#include "host/core/Component.h"
+#include "host/reflect/AssetRef.h"
+#include "host/reflect/Fields.h"
 
 namespace content {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "host/Component.h"
-#include "host/Fields.h"
-#include "host/Vector3.h"
+#include "host/core/Component.h"
+#include "host/math/Vector3.h"
+#include "host/reflect/Fields.h"
 
 namespace content {
 

@@ -2,8 +2,8 @@
 
 #include <tuple>
 
-#include "host/AssetRef.h"
-#include "host/Fields.h"
+#include "host/reflect/AssetRef.h"
+#include "host/reflect/Fields.h"
 
 namespace Zorvan {
 class PlayerController;

@@ -4,7 +4,7 @@
 
 #include "foundation/GameSettings.h"
 #include "foundation/ResourcesSettings.h"
-#include "host/Fields.h"
+#include "host/reflect/Fields.h"
 
 namespace Zorvan::GameBalance {
 

@@ -2,9 +2,9 @@
 
 #include <tuple>
 
-#include "host/Component.h"
-#include "host/Fields.h"
-#include "host/Ref.h"
+#include "host/core/Component.h"
+#include "host/core/Ref.h"
+#include "host/reflect/Fields.h"
 #include "vehicle/CarController.h"
 #include "vehicle/VehicleController.h"
 

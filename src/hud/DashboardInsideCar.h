@@ -3,9 +3,9 @@
 #include <tuple>
 
 #include "foundation/DamageableObject.h"
-#include "host/Fields.h"
-#include "host/Node.h"
-#include "host/Ref.h"
+#include "host/core/Node.h"
+#include "host/core/Ref.h"
+#include "host/reflect/Fields.h"
 
 namespace Zorvan {
 

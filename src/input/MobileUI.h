@@ -3,9 +3,9 @@
 #include <tuple>
 
 #include "foundation/Singleton.h"
-#include "host/Fields.h"
-#include "host/Ref.h"
-#include "host/UiButton.h"
+#include "host/core/Ref.h"
+#include "host/reflect/Fields.h"
+#include "host/ui/UiButton.h"
 #include "input/CustomButton.h"
 
 namespace Zorvan {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/Curve.h"
-#include "host/Fields.h"
+#include "host/math/Curve.h"
+#include "host/reflect/Fields.h"
 
 namespace Zorvan {
 

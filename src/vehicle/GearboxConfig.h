@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "host/Fields.h"
+#include "host/reflect/Fields.h"
 
 namespace Zorvan {
 

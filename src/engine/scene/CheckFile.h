@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/ComponentRegistry.h"
-#include "host/Resources.h"
+#include "host/reflect/ComponentRegistry.h"
+#include "host/reflect/Resources.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/Reflect.h"
+#include "host/reflect/Reflect.h"
 
 namespace engine {
 
