@@ -21,11 +21,6 @@ void Log(host::Host& host, const Diagnostics& diag) {
         host.GetLog().Write(host::LogLevel::Error, line);
 }
 
-void Collect(const Diagnostics& diag, std::vector<std::string>& errors) {
-    for (std::string& line : diag.Lines())
-        errors.push_back(std::move(line));
-}
-
 bool PlainCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '-' || c == '.';
@@ -355,39 +350,27 @@ bool JsonResources::BuildScene(std::string_view name) {
     return ok;
 }
 
-bool JsonResources::BuildSceneFile(const fs::path& path, std::vector<std::string>& errors,
-                                   bool applySettings) {
-    Diagnostics diag;
-    const bool ok = impl_->BuildSceneFile(path, diag, applySettings);
-    Collect(diag, errors);
-    return ok;
+bool JsonResources::BuildSceneFile(const fs::path& path, Diagnostics& diag, bool applySettings) {
+    return impl_->BuildSceneFile(path, diag, applySettings);
 }
 
 Node* JsonResources::BuildTemplateFile(const fs::path& path, std::string_view key, Node* parent,
-                                       std::vector<std::string>& errors) {
-    Diagnostics diag;
+                                       Diagnostics& diag) {
     LoadedFile loaded;
-    Node* root = nullptr;
     if (ReadSource(path, loaded.file, diag) && ParseJson(loaded.file, loaded.doc, diag))
-        root = impl_->BuildTemplate(loaded, key, parent, diag);
-    Collect(diag, errors);
-    return root;
+        return impl_->BuildTemplate(loaded, key, parent, diag);
+    return nullptr;
 }
 
 std::shared_ptr<void> JsonResources::ReadAssetFile(const fs::path& path,
                                                    const host::ComponentRegistry::AssetType* expected,
-                                                   std::vector<std::string>& errors) {
-    Diagnostics diag;
-    auto asset = impl_->ReadAsset(path, expected, diag);
-    Collect(diag, errors);
-    return asset;
+                                                   Diagnostics& diag) {
+    return impl_->ReadAsset(path, expected, diag);
 }
 
-void JsonResources::CheckSceneList(std::vector<std::string>& errors) const {
-    Diagnostics diag;
+void JsonResources::CheckSceneList(Diagnostics& diag) const {
     std::vector<std::string> scenes;
     impl_->LoadSceneList(scenes, diag);
-    Collect(diag, errors);
 }
 
 std::shared_ptr<void> JsonResources::LoadData(std::type_index type, std::string_view key) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scene/Diagnostics.h"
 #include "host/reflect/ComponentRegistry.h"
 #include "host/reflect/Resources.h"
 
@@ -42,18 +43,17 @@ public:
     // The same steps for any file, collecting errors instead of logging them (CheckFile uses these).
     // A scene file's nodes become roots of the active scene; on errors they are marked destroyed
     // before anything wakes. `applySettings` applies the scene's "settings" block to the host.
-    bool BuildSceneFile(const std::filesystem::path& path, std::vector<std::string>& errors,
-                        bool applySettings);
+    bool BuildSceneFile(const std::filesystem::path& path, Diagnostics& diag, bool applySettings);
     // A template file's root under `parent`; nullptr or a root marked destroyed on errors.
     host::Node* BuildTemplateFile(const std::filesystem::path& path, std::string_view key, host::Node* parent,
-                                  std::vector<std::string>& errors);
+                                  Diagnostics& diag);
     // A data asset file, of the expected type or (when null) of the type the file names, else the
     // type named like the file.
     std::shared_ptr<void> ReadAssetFile(const std::filesystem::path& path,
                                         const host::ComponentRegistry::AssetType* expected,
-                                        std::vector<std::string>& errors);
-    // The scene list file: well formed, every scene present, none twice.
-    void CheckSceneList(std::vector<std::string>& errors) const;
+                                        Diagnostics& diag);
+    // The scene list file: well formed, every scene present and a plain name, none twice.
+    void CheckSceneList(Diagnostics& diag) const;
 
 protected:
     std::shared_ptr<void> LoadData(std::type_index type, std::string_view key) override;

@@ -2,7 +2,8 @@
 
 // Invariants of our own code, never faults of data (those are reported with their place and the
 // program goes on). On in the dev and sanitizer builds, where a broken invariant stops the program
-// at once, naming its place; compiled out of release builds (the condition is not evaluated).
+// at once, naming its place; compiled out of release builds (neither the condition nor the message is
+// evaluated).
 
 #include <string_view>
 
@@ -10,7 +11,7 @@
 #define ZORVAN_ASSERT(condition, message) \
     ((condition) ? void() : ::host::AssertFailed(#condition, (message), __FILE__, __LINE__))
 #else
-#define ZORVAN_ASSERT(condition, message) ((void)sizeof((condition) ? 1 : 0))
+#define ZORVAN_ASSERT(condition, message) ((void)sizeof((condition) ? 1 : 0), (void)sizeof(message))
 #endif
 
 namespace host {
