@@ -16,9 +16,10 @@ using host::Node;
 
 namespace {
 
-void Log(host::Host& host, const Diagnostics& diag) {
+void Log(host::Host& host, const Diagnostics& diag, std::size_t& count) {
     for (const std::string& line : diag.Lines())
         host.GetLog().Write(host::LogLevel::Error, line);
+    count += diag.Count();
 }
 
 bool PlainCharacter(char c) {
@@ -271,7 +272,7 @@ JsonResources::JsonResources(host::Host& host, fs::path root, const host::Compon
     impl_->providers = this;
     Diagnostics diag;
     impl_->LoadSceneList(impl_->scenes, diag);
-    Log(host, diag);
+    Log(host, diag, fileErrors_);
 }
 
 JsonResources::~JsonResources() = default;
@@ -307,23 +308,27 @@ Node* JsonResources::InstantiateTemplate(std::string_view key, Node* parent, con
                                          const host::Quaternion* rotation) {
     if (std::string problem = impl_->TemplateKeyProblem(key); !problem.empty()) {
         host_.GetLog().Error("Cannot instantiate: {0}", Printable(problem));
+        ++fileErrors_;
         return nullptr;
     }
     Impl::TemplateEntry* e = impl_->Entry(key);
     if (!e) {
         host_.GetLog().Error("Template '{0}' not found ({1})", Printable(key),
                              Printable(impl_->TemplatePath(key).string()));
+        ++fileErrors_;
         return nullptr;
     }
     if (!e->parsed) {
         if (host_.GetLog().FirstTime("template-errors:" + std::string(key)))
-            Log(host_, e->parseErrors);
+            Log(host_, e->parseErrors, fileErrors_);
         else
             host_.GetLog().Error("Template '{0}' has errors and cannot be instantiated", Printable(key));
+        ++fileErrors_;
         return nullptr;
     }
     if (e->failedBuild) {
         host_.GetLog().Error("Template '{0}' has errors and cannot be instantiated", Printable(key));
+        ++fileErrors_;
         return nullptr;
     }
     Diagnostics diag;
@@ -331,7 +336,7 @@ Node* JsonResources::InstantiateTemplate(std::string_view key, Node* parent, con
     Node* root = impl_->BuildTemplate(e->loaded, key, parent, diag);
     if (!root) {
         e->failedBuild = true;  // reported in full once
-        Log(host_, diag);
+        Log(host_, diag, fileErrors_);
         return nullptr;
     }
     if (position) root->SetPosition(*position);
@@ -342,11 +347,12 @@ Node* JsonResources::InstantiateTemplate(std::string_view key, Node* parent, con
 bool JsonResources::BuildScene(std::string_view name) {
     if (std::string problem = impl_->KeyProblem("scene", name, impl_->ScenePath(name)); !problem.empty()) {
         host_.GetLog().Error("Cannot load: {0}", Printable(problem));
+        ++fileErrors_;
         return false;
     }
     Diagnostics diag;
     const bool ok = impl_->BuildSceneFile(impl_->ScenePath(name), diag, true);
-    Log(host_, diag);
+    Log(host_, diag, fileErrors_);
     return ok;
 }
 
@@ -378,15 +384,17 @@ std::shared_ptr<void> JsonResources::LoadData(std::type_index type, std::string_
     if (!assetType) {
         host_.GetLog().Error("Cannot load '{0}': {1} is not a registered data asset type", key,
                              impl_->registry.NameOf(type));
+        ++fileErrors_;
         return nullptr;
     }
     if (std::string problem = impl_->KeyProblem("asset", key, impl_->AssetPath(key)); !problem.empty()) {
         host_.GetLog().Error("Cannot load: {0}", Printable(problem));
+        ++fileErrors_;
         return nullptr;
     }
     Diagnostics diag;
     auto asset = impl_->ReadAsset(impl_->AssetPath(key), assetType, diag);
-    Log(host_, diag);
+    Log(host_, diag, fileErrors_);
     return asset;
 }
 

@@ -15,7 +15,8 @@ namespace engine {
 // below what the reader's recursion could survive).
 inline constexpr int kMaxJsonDepth = 512;
 
-// Reads a whole file; false (with "path: cannot read: reason") when it cannot.
+// Reads a whole file within the input limits (engine/files/InputFile.h); false (with
+// "path: cannot read: reason") when it cannot.
 bool ReadSource(const std::filesystem::path& path, SourceFile& out, Diagnostics& diag);
 // Parses authored JSON: comments allowed; duplicate keys, trailing content, invalid UTF-8 and
 // nesting deeper than kMaxJsonDepth rejected. Never throws: JsonCpp's exceptions become errors.
