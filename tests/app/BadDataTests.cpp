@@ -116,7 +116,7 @@ std::string Deep(int levels) {
            std::string(static_cast<std::size_t>(levels), ']');
 }
 
-TEST(BadDataTest, DeepNestingIsALocatedErrorForEveryReader) {
+TEST(BadDataScene, DeepNestingIsALocatedErrorForEveryReader) {
     const std::string deep = Deep(1001);
     const std::string tooDeep = ":1:513: nested too deeply";
     struct Case {
@@ -159,7 +159,7 @@ TEST(BadDataTest, DeepNestingIsALocatedErrorForEveryReader) {
     EXPECT_EQ(ok.err.find("nested too deeply"), std::string::npos) << ok.err;
 }
 
-TEST(BadDataTest, KeysStayInsideTheAssetsFolder) {
+TEST(BadDataScene, KeysStayInsideTheAssetsFolder) {
     struct Case {
         std::string key;     // as written in JSON
         std::string shown;   // as the message shows it
@@ -216,7 +216,7 @@ TEST(BadDataTest, KeysStayInsideTheAssetsFolder) {
         "asset key");
 }
 
-TEST(BadDataTest, NonsenseValuesAreRefusedWhereTheyAreWritten) {
+TEST(BadDataScene, NonsenseValuesAreRefusedWhereTheyAreWritten) {
     const std::string sedan = "templates/sedan.json";
     struct Case {
         std::string file;
@@ -280,7 +280,7 @@ TEST(BadDataTest, NonsenseValuesAreRefusedWhereTheyAreWritten) {
     }
 }
 
-TEST(BadDataTest, CheckAndRunAgreeOnKeysThatAreNotFiles) {
+TEST(BadDataScene, CheckAndRunAgreeOnKeysThatAreNotFiles) {
     Assets assets;
     const std::string text = assets.Replace("scenes/demo.json", "\"mesh:cube\"", "\"mesh:nope\"");
     const std::string line = assets.Path("scenes/demo.json") + ":" + Where(text, "\"mesh:nope\"") +
@@ -296,7 +296,7 @@ TEST(BadDataTest, CheckAndRunAgreeOnKeysThatAreNotFiles) {
     EXPECT_EQ(ok.code, 0) << ok.err;
 }
 
-TEST(BadDataTest, NamesAreEchoedEscapedAndMustBeUtf8) {
+TEST(BadDataScene, NamesAreEchoedEscapedAndMustBeUtf8) {
     Assets assets;
     // A key with a control character and a NUL: echoed escaped, on one line.
     std::string text =
