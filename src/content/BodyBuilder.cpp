@@ -110,6 +110,47 @@ std::shared_ptr<const BodyModel> BodyCache::Get(const BodyParams& params) {
     return model;
 }
 
+namespace {
+
+// Gives a part's node its meshes and materials, adding the components it lacks. A node copied from
+// another body (a clone) has the components and their authored fields but none of the meshes set
+// from code, so this also serves to dress a copy.
+void Dress(const BodyPart& part, host::Node& node) {
+    if (part.role == PartRole::Collider) {
+        auto* collider = node.GetComponent<host::MeshCollider>();
+        if (!collider) {
+            collider = node.AddComponent<host::MeshCollider>();
+            collider->Convex = true;  // a moving body collides with the hull; dents refit it
+        }
+        collider->SetSharedMesh(part.mesh);
+        return;
+    }
+    if (part.mesh) {
+        auto* filter = node.GetComponent<host::MeshFilter>();
+        if (!filter) filter = node.AddComponent<host::MeshFilter>();
+        if (!filter->OwnsMesh()) filter->SetSharedMesh(part.mesh);
+        auto* renderer = node.GetComponent<host::MeshRenderer>();
+        if (!renderer) {
+            renderer = node.AddComponent<host::MeshRenderer>();
+            renderer->CastShadows = part.role != PartRole::Glass;
+        }
+        if (!renderer->OwnsMaterials()) renderer->SetSharedMaterial(part.material);
+    }
+    if (part.role == PartRole::Panel && !node.GetComponent<BodyPanel>()) {
+        auto* panel = node.AddComponent<BodyPanel>();
+        panel->Kind = part.panel;
+        panel->Hinged = part.hinged;
+        panel->HingePoint = part.hingePoint;
+        panel->HingeAxis = part.hingeAxis;
+    } else if (part.role == PartRole::Lamp && !node.GetComponent<BodyLamp>()) {
+        auto* lamp = node.AddComponent<BodyLamp>();
+        lamp->Type = part.light;
+        lamp->LitColor = part.litColor;
+    }
+}
+
+}  // namespace
+
 host::Node& InstantiateBody(host::Host& host, const BodyModel& model, host::Node& parent) {
     host::Node& root = host.CreateNode("BuiltBody", &parent);
     std::vector<host::Node*> nodes;
@@ -120,31 +161,22 @@ host::Node& InstantiateBody(host::Host& host, const BodyModel& model, host::Node
         node.SetLocalPosition(part.position);
         node.SetLocalRotation(part.rotation);
         nodes.push_back(&node);
-        if (part.role == PartRole::Collider) {
-            auto* collider = node.AddComponent<host::MeshCollider>();
-            collider->Convex = true;  // a moving body collides with the hull; dents refit it
-            collider->SetSharedMesh(part.mesh);
-            continue;
-        }
-        if (part.mesh) {
-            node.AddComponent<host::MeshFilter>()->SetSharedMesh(part.mesh);
-            auto* renderer = node.AddComponent<host::MeshRenderer>();
-            renderer->SetSharedMaterial(part.material);
-            renderer->CastShadows = part.role != PartRole::Glass;
-        }
-        if (part.role == PartRole::Panel) {
-            auto* panel = node.AddComponent<BodyPanel>();
-            panel->Kind = part.panel;
-            panel->Hinged = part.hinged;
-            panel->HingePoint = part.hingePoint;
-            panel->HingeAxis = part.hingeAxis;
-        } else if (part.role == PartRole::Lamp) {
-            auto* lamp = node.AddComponent<BodyLamp>();
-            lamp->Type = part.light;
-            lamp->LitColor = part.litColor;
-        }
+        Dress(part, node);
     }
     return root;
+}
+
+void DressBody(const BodyModel& model, host::Node& root) {
+    std::vector<host::Node*> nodes(model.parts.size(), nullptr);
+    for (std::size_t i = 0; i < model.parts.size(); ++i) {
+        const BodyPart& part = model.parts[i];
+        host::Node* up = part.parent >= 0 ? nodes[static_cast<std::size_t>(part.parent)] : &root;
+        host::Node* node = nullptr;
+        for (std::size_t c = 0; up && c < up->ChildCount() && !node; ++c)
+            if (up->GetChild(c).Name() == part.name) node = &up->GetChild(c);
+        nodes[i] = node;
+        if (node) Dress(part, *node);
+    }
 }
 
 }  // namespace content

@@ -33,5 +33,8 @@ private:
 // The model's parts as nodes under `parent`, with their filters, renderers, panel and lamp data
 // and the collider; returns the group node holding them ("BuiltBody").
 host::Node& InstantiateBody(host::Host& host, const BodyModel& model, host::Node& parent);
+// Gives the nodes of a body built before (found by name under `root`, as a copy of a car has them)
+// the model's meshes and materials again; a filter or renderer with its own copies keeps them.
+void DressBody(const BodyModel& model, host::Node& root);
 
 }  // namespace content

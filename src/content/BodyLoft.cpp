@@ -92,6 +92,7 @@ LoftLayout MakeLoftLayout(const BodyParams& p) {
     l.doorFront = std::max(axleFront + l.archRadius + 0.04f, l.screenBase - 0.1f);
     if (l.doors == 4) {
         l.doorRear = axleRear - l.archRadius - 0.03f;
+        if (l.pickupBed) l.doorRear = std::min(l.doorRear, l.rearBase - 0.05f);  // the cab ends at the bed
         l.pillarB = l.doorFront + 0.53f * (l.doorRear - l.doorFront);
     } else {
         l.doorRear = std::min(l.doorFront + 1.2f * p.Length / 4.5f, axleRear - l.archRadius - 0.1f);
@@ -114,11 +115,14 @@ LoftSection SectionAt(const LoftLayout& l, float s) {
         const float q = s / l.screenBase;
         c.yb = l.noseY + (l.beltY - l.noseY) * (1 - (1 - q) * (1 - q));
     } else if (s < l.rearBase) {
+        // A deck above the belt rises along the cabin; a pickup's bed floor drops behind it.
+        const float deck = l.pickupBed ? l.beltY : l.deckY;
         c.yb = l.beltY +
-               (l.deckY - l.beltY) * Smooth((s - l.screenBase) / std::max(l.rearBase - l.screenBase, 1e-3f));
+               (deck - l.beltY) * Smooth((s - l.screenBase) / std::max(l.rearBase - l.screenBase, 1e-3f));
     } else {
         const float q = (s - l.rearBase) / std::max(L - l.rearBase, 1e-3f);
         c.yb = l.deckY + (l.tailY - l.deckY) * q * q;
+        if (l.pickupBed) c.yb += (l.beltY - l.deckY) * (1 - Smooth((s - l.rearBase) / 0.1f));
     }
     // Wings rise over the wheels where the bonnet or deck would cut the arch.
     for (int axle = 0; axle < 2; ++axle) {

@@ -172,21 +172,25 @@ void BuildTrailer(BodyModel& model) {
     part.hingeAxis = {0, 1, 0};
     AddPart(model, std::move(part));
 
-    auto chassis = NewMesh("Chassis");
     const float axleZ = model.wheels.empty() ? 0 : model.wheels.front().centre.z;
     const float tube = 0.035f;
+    auto axle = NewMesh("Axle");
     const float axleEnd = p.Track / 2 - p.WheelWidth / 2 - 0.01f;
-    kit::AddTube(*chassis, {-axleEnd, p.WheelRadius, axleZ}, {axleEnd, p.WheelRadius, axleZ}, tube);
-    const Vector3 hitch{0, 0.48f, zFront + p.FrontOverhang};
-    for (float side : {-1.0f, 1.0f})
-        kit::AddTube(*chassis, {side * half * 0.7f, floorY - 0.03f, zFront - 0.3f}, hitch, tube);
-    kit::AddEllipsoid(*chassis, {hitch + Vector3{0, 0.03f, 0.04f}, {}}, {0.05f, 0.05f, 0.08f});
+    kit::AddTube(*axle, {-axleEnd, p.WheelRadius, axleZ}, {axleEnd, p.WheelRadius, axleZ}, tube);
     for (float side : {-1.0f, 1.0f})  // mudguards over the wheels
-        kit::AddBox(*chassis,
-                    {{side * p.Track / 2, 2 * p.WheelRadius + p.SuspensionTravel + 0.05f, axleZ}, {}},
+        kit::AddBox(*axle, {{side * p.Track / 2, 2 * p.WheelRadius + p.SuspensionTravel + 0.05f, axleZ}, {}},
                     {p.WheelWidth + 0.06f, 0.03f, 2 * p.WheelRadius + 0.15f});
-    kit::Finish(*chassis);
-    AddMeshPart(model, "Chassis", -1, PartRole::Shell, chassis, mats.trim);
+    kit::Finish(*axle);
+    AddMeshPart(model, "Axle", -1, PartRole::Shell, axle, mats.trim);
+    // The drawbar ends in the coupling; "Hitch" marks the point a towing car joins.
+    const Vector3 hitch{0, 0.48f, zFront + p.FrontOverhang};
+    auto drawbar = NewMesh("Drawbar");
+    for (float side : {-1.0f, 1.0f})
+        kit::AddTube(*drawbar, {side * half * 0.7f, floorY - 0.03f, zFront - 0.3f}, hitch, tube);
+    kit::AddEllipsoid(*drawbar, {hitch + Vector3{0, 0.03f, 0.04f}, {}}, {0.05f, 0.05f, 0.08f});
+    kit::Finish(*drawbar);
+    AddMeshPart(model, "Drawbar", -1, PartRole::Shell, drawbar, mats.trim);
+    AddMeshPart(model, "Hitch", -1, PartRole::Group, nullptr, nullptr, hitch + Vector3{0, 0.03f, 0.04f});
 
     const int lamps = AddPart(model, {.name = "Lamps"});
     const float y = floorY + 0.12f, z = zBack - 0.035f, x = half - 0.16f;

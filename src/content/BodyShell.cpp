@@ -110,17 +110,30 @@ std::array<std::shared_ptr<host::Mesh>, PieceCount> BuildShell(const LoftLayout&
             const Vector3 dj = pos[at(i, j + 1)] - pos[at(i, j - 1)];
             nrm[at(i, j)] = Unit(host::Cross(ds, dj), {0, 1, 0});
         }
-    for (std::size_t v = 0; v < pos.size(); ++v) {
-        const int k = HalfIndex(static_cast<int>(v % static_cast<std::size_t>(ring)));
-        if (k > B::Shoulder) continue;
-        Vector3 p = pos[v];
-        if (LiftToArch(l, p)) {
-            const float axleZ =
-                std::fabs(p.z - l.axleZ[0]) < std::fabs(p.z - l.axleZ[1]) ? l.axleZ[0] : l.axleZ[1];
-            nrm[v] = Unit(Vector3{0, l.wheelRadius - p.y, axleZ - p.z}, {0, -1, 0});
-            pos[v] = p;
+    // Up each side of each section: points under an arch are lifted onto it, and the first point
+    // above, when it is close, is laid on the arch too, so the opening's edge is a line of the mesh
+    // rather than a row of stretched cells.
+    const float snap = 0.06f;
+    for (int i = 0; i < rows; ++i)
+        for (int side = 0; side < 2; ++side) {
+            bool lifted = false;
+            for (int k = 0; k <= B::Shoulder; ++k) {
+                const std::size_t v = at(i, side ? -k : k);
+                Vector3 p = pos[v];
+                if (LiftToArch(l, p)) {
+                    const float axleZ =
+                        std::fabs(p.z - l.axleZ[0]) < std::fabs(p.z - l.axleZ[1]) ? l.axleZ[0] : l.axleZ[1];
+                    nrm[v] = Unit(Vector3{0, l.wheelRadius - p.y, axleZ - p.z}, {0, -1, 0});
+                    pos[v] = p;
+                    lifted = true;
+                } else if (lifted) {
+                    Vector3 q = pos[v];
+                    q.y -= snap;
+                    if (LiftToArch(l, q) && q.y <= pos[v].y) pos[v].y = q.y;
+                    break;
+                }
+            }
         }
-    }
 
     std::array<std::shared_ptr<host::Mesh>, PieceCount> out;
     for (std::size_t p = 0; p < PieceCount; ++p)

@@ -11,8 +11,10 @@ void CarBody::Awake() {
     for (const std::string& problem : BodyParamsProblems(ResolveBodyParams(Params)))
         GetLog().Error("[{0}] CarBody.Params.{1}", GetNode().Name(), problem);
     model_ = GetHost().Statics<BodyCache>().Get(Params);
-    if (GetNode().Find("BuiltBody")) return;
-    InstantiateBody(GetHost(), *model_, GetNode());
+    if (host::Node* built = GetNode().Find("BuiltBody"))
+        DressBody(*model_, *built);
+    else
+        InstantiateBody(GetHost(), *model_, GetNode());
 }
 
 }  // namespace content

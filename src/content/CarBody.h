@@ -12,7 +12,7 @@ namespace content {
 
 // Puts a built body under its node when it wakes: the parts as child nodes (under "BuiltBody"),
 // shared with every other body of the same parameters. A node that already holds a built body
-// (a clone, a saved scene) keeps it.
+// (a clone) keeps its nodes, which get the shared meshes again.
 class CarBody final : public host::Component {
 public:
     BodyParams Params;

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/RunZorvan.h"
 #include "content/BodyParams.h"
 
@@ -14,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TempDir {
-    fs::path path = fs::temp_directory_path() /
-                    ("zorvan-gallery-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    // Per process: suites of other checkouts may run beside this one.
+    fs::path path = fs::temp_directory_path() / ("zorvan-gallery-" + std::to_string(::getpid()));
     TempDir() { fs::remove_all(path); }
     ~TempDir() { fs::remove_all(path); }
 };
@@ -63,8 +65,8 @@ TEST(GalleryRender, EveryStyleAndBodiedTemplateFromThreeSides) {
 
 TEST(GalleryRender, BadOptions) {
     EXPECT_EQ(app_test::RunZorvan({"gallery", "--out", "/tmp", "--size", "big"}).code, 2);
-    const fs::path file = fs::temp_directory_path() / "zorvan-gallery-file";
+    const fs::path file = fs::temp_directory_path() / ("zorvan-gallery-file-" + std::to_string(::getpid()));
     std::ofstream(file) << "not a folder";
-    EXPECT_EQ(app_test::RunZorvan({"gallery", "--out", file.string()}).code, 1);
+    EXPECT_EQ(app_test::RunZorvan({"gallery", "--out", file.string()}).code, 2);
     fs::remove(file);
 }

@@ -70,7 +70,7 @@ std::vector<StyleCase> Cases() {
          {},
          {CarLightType::Brake, CarLightType::TurnLeft, CarLightType::TurnRight, CarLightType::Reverse},
          false,
-         {"Shell", "Chassis", "DoorRear"}},
+         {"Shell", "Axle", "Drawbar", "Hitch", "DoorRear"}},
     };
 }
 
@@ -314,6 +314,19 @@ TEST(BodyBuilderTest, CarBodyPutsTheBodyUnderItsNodeOnce) {
     for (std::size_t i = 0; i < copy->ChildCount(); ++i)
         bodies += copy->GetChild(i).Name() == "BuiltBody" ? 1 : 0;
     EXPECT_EQ(bodies, 1);
+    for (const char* part : {"BuiltBody/Shell", "BuiltBody/Lamps/HeadlightL", "BuiltBody/DoorFL/WindowFL"}) {
+        const host::Node* a = car.Find(part);
+        const host::Node* b = copy->Find(part);
+        ASSERT_TRUE(a && b) << part;
+        EXPECT_EQ(b->GetComponent<host::MeshFilter>()->SharedMesh(),
+                  a->GetComponent<host::MeshFilter>()->SharedMesh())
+            << part;
+        EXPECT_EQ(b->GetComponent<host::MeshRenderer>()->SharedMaterial(),
+                  a->GetComponent<host::MeshRenderer>()->SharedMaterial())
+            << part;
+    }
+    EXPECT_EQ(copy->Find("BuiltBody/Lamps/HeadlightL")->GetComponent<content::BodyLamp>()->Type,
+              Zorvan::CarLightType::Main);
     EXPECT_TRUE(t.Errors().empty());
 
     // Parameters it cannot build as given are logged with the node, and a body is still built.
