@@ -129,6 +129,7 @@ TEST(BadDataScene, DeepNestingIsALocatedErrorForEveryReader) {
         {"input.json", {"list", "scenes"}},
         {"input.json", {"run", "--seconds", "0.1"}},
         {"input.json", {"check", "@"}},
+        {"Settings.json", {"run", "--seconds", "0.1"}},
         {"Settings.json", {"check", "@"}},
         {"scenes/demo.json", {"run", "demo", "--seconds", "0.1"}},
         {"scenes/demo.json", {"check", "@"}},
