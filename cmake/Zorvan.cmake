@@ -2,8 +2,10 @@
 
 function(zorvan_settings target)
   target_compile_options(${target} PRIVATE
-    -Wall -Wextra -Wpedantic -Werror -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
-    -ffp-contract=off)
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -ffp-contract=off)
+  if(ZORVAN_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   # Invariant checks (host/core/Assert.h): on in every build but a release one.
   target_compile_definitions(${target} PRIVATE $<$<NOT:$<CONFIG:Release,MinSizeRel>>:ZORVAN_ASSERTS>)
   if(ZORVAN_SANITIZE)

@@ -17,7 +17,7 @@
 #include "host/reflect/ComponentRegistry.h"
 #include "host/reflect/StateHash.h"
 #include "host/ui/UiEventSystem.h"
-#include "input/MobileUI.h"
+#include "input/touch/MobileUI.h"
 #include "vehicle/CarController.h"
 #include "vehicle/VehicleController.h"
 
