@@ -21,7 +21,7 @@ void Canvas::OnDisable() {
     registered_ = false;
 }
 
-float Canvas::ScaleFor(const Vector2& screenSize) const {
+float Canvas::ScaleFor(const Vector2& screenSize, float dpi) const {
     if (ScaleMode == UiScaleMode::ConstantPixelSize) return ScaleFactor > 0 ? ScaleFactor : 1.0f;
     if (ReferenceResolution.x <= 0 || ReferenceResolution.y <= 0 || screenSize.x <= 0 || screenSize.y <= 0)
         return 1;
@@ -30,7 +30,9 @@ float Canvas::ScaleFor(const Vector2& screenSize) const {
     const float w = std::log2(screenSize.x / ReferenceResolution.x);
     const float h = std::log2(screenSize.y / ReferenceResolution.y);
     const float m = Mathf::Clamp01(MatchWidthOrHeight);
-    return std::exp2(w + (h - w) * m);
+    const float scale = std::exp2(w + (h - w) * m);
+    const float floor = MinUnitSize > 0 && dpi > 0 ? MinUnitSize * dpi / 25.4f : 0.0f;
+    return floor > scale ? floor : scale;
 }
 
 }  // namespace host

@@ -25,6 +25,10 @@ public:
     // 0 scales with the screen's width, 1 with its height, between blends them (logarithmically).
     float MatchWidthOrHeight = 0;
     float ScaleFactor = 1;  // pixels per UI unit with ConstantPixelSize
+    // Millimetres a UI unit spans on the glass at the least (0: no floor). With
+    // ScaleWithScreenSize on a small, dense screen, the scale grows until a unit is this big, so a
+    // touch target authored in units keeps a physical size a finger can hit.
+    float MinUnitSize = 0;
     int SortOrder = 0;
 
     static constexpr auto Fields() {
@@ -32,7 +36,7 @@ public:
             Component::Fields(),
             FieldList(ZORVAN_FIELD(Canvas, ScaleMode), ZORVAN_FIELD(Canvas, ReferenceResolution),
                       ZORVAN_FIELD(Canvas, MatchWidthOrHeight), ZORVAN_FIELD(Canvas, ScaleFactor),
-                      ZORVAN_FIELD(Canvas, SortOrder)));
+                      ZORVAN_FIELD(Canvas, MinUnitSize), ZORVAN_FIELD(Canvas, SortOrder)));
     }
 
     using Component::Component;
@@ -41,8 +45,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // Pixels per UI unit on a screen of this size.
-    float ScaleFor(const Vector2& screenSize) const;
+    // Pixels per UI unit on a screen of this size and density (pixels per inch).
+    float ScaleFor(const Vector2& screenSize, float dpi = 96) const;
     // As of the last layout.
     float Scale() const { return scale_; }
     Vector2 ScreenSize() const { return screenSize_; }

@@ -6,6 +6,7 @@
 #include "host/UiButton.h"
 #include "host/UiImage.h"
 #include "host/UiRect.h"
+#include "host/UiSafeArea.h"
 #include "host/UiText.h"
 
 namespace host {
@@ -13,6 +14,7 @@ namespace host {
 void RegisterUiComponents(ComponentRegistry& registry) {
     registry.Register<Canvas>("Canvas");
     registry.Register<UiRect>("UiRect");
+    registry.Register<UiSafeArea>("UiSafeArea");
     registry.Register<UiImage>("UiImage");
     registry.Register<UiText>("UiText");
     registry.Register<UiButton>("UiButton");

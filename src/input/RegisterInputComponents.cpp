@@ -4,6 +4,7 @@
 #include "input/CustomButton.h"
 #include "input/MobileButtonsPanel.h"
 #include "input/MobileUI.h"
+#include "input/TouchPanelStatus.h"
 #include "input/UserInput.h"
 
 namespace Zorvan {
@@ -13,6 +14,7 @@ void RegisterInputComponents(host::ComponentRegistry& registry) {
     registry.Register<MobileUI>("MobileUI");
     registry.Register<CustomButton>("CustomButton");
     registry.Register<MobileButtonsPanel>("MobileButtonsPanel");
+    registry.Register<TouchPanelStatus>("TouchPanelStatus");
 }
 
 }  // namespace Zorvan
