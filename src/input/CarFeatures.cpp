@@ -1,7 +1,7 @@
 #include "input/CarFeatures.h"
 
 #include "feedback/CarLighting.h"
-#include "host/Node.h"
+#include "host/core/Node.h"
 #include "vehicle/CarController.h"
 
 namespace Zorvan {

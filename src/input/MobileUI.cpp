@@ -1,7 +1,7 @@
 #include "input/MobileUI.h"
 
 #include "game/GameController.h"
-#include "host/Node.h"
+#include "host/core/Node.h"
 
 namespace Zorvan {
 

@@ -2,9 +2,9 @@
 
 #include "feedback/CarLighting.h"
 #include "feedback/TurnsStates.h"
-#include "host/Node.h"
-#include "host/UiButton.h"
-#include "host/UiText.h"
+#include "host/core/Node.h"
+#include "host/ui/UiButton.h"
+#include "host/ui/UiText.h"
 #include "input/CarFeatures.h"
 #include "input/MobileUI.h"
 #include "input/UserInput.h"

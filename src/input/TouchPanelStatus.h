@@ -2,11 +2,11 @@
 
 #include <tuple>
 
-#include "host/Color.h"
-#include "host/Component.h"
-#include "host/Ref.h"
-#include "host/Reflect.h"
-#include "host/UiImage.h"
+#include "host/core/Component.h"
+#include "host/core/Ref.h"
+#include "host/math/Color.h"
+#include "host/reflect/Reflect.h"
+#include "host/ui/UiImage.h"
 
 namespace host {
 class UiButton;

@@ -15,11 +15,11 @@
 #include "engine/render/Renderer.h"
 #include "game/GameController.h"
 #include "game/PlayerController.h"
-#include "host/BoxCollider.h"
-#include "host/Input.h"
-#include "host/KeyCode.h"
-#include "host/Node.h"
-#include "host/QualitySettings.h"
+#include "host/core/Node.h"
+#include "host/input/Input.h"
+#include "host/input/KeyCode.h"
+#include "host/physics/BoxCollider.h"
+#include "host/render/QualitySettings.h"
 #include "vehicle/CarController.h"
 
 namespace {

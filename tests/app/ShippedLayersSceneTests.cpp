@@ -13,9 +13,9 @@
 #include "foundation/LayerSettings.h"
 #include "game/GameController.h"
 #include "game/PlayerController.h"
-#include "host/Collider.h"
-#include "host/Node.h"
-#include "host/Resources.h"
+#include "host/core/Node.h"
+#include "host/physics/Collider.h"
+#include "host/reflect/Resources.h"
 #include "vehicle/VehicleController.h"
 
 namespace {

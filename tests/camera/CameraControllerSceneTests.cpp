@@ -6,10 +6,10 @@
 
 #include "camera/CameraController.h"
 #include "camera/CameraRig.h"
-#include "host/BoxCollider.h"
-#include "host/PhysicsWorld.h"
-#include "host/Quaternion.h"
-#include "host/RigidBody.h"
+#include "host/math/Quaternion.h"
+#include "host/physics/BoxCollider.h"
+#include "host/physics/PhysicsWorld.h"
+#include "host/physics/RigidBody.h"
 
 namespace camera_test {
 namespace {

@@ -12,13 +12,13 @@
 #include "engine/render/GlContext.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/RevisionCache.h"
-#include "host/Application.h"
-#include "host/Material.h"
-#include "host/ParticleEmitter.h"
-#include "host/RenderRegistry.h"
-#include "host/Screen.h"
-#include "host/Terrain.h"
-#include "host/TrailRenderer.h"
+#include "host/core/Application.h"
+#include "host/core/Screen.h"
+#include "host/render/Material.h"
+#include "host/render/ParticleEmitter.h"
+#include "host/render/RenderRegistry.h"
+#include "host/render/Terrain.h"
+#include "host/render/TrailRenderer.h"
 
 namespace engine {
 

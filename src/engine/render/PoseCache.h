@@ -2,8 +2,8 @@
 
 #include <unordered_map>
 
-#include "host/Matrix4x4.h"
-#include "host/Node.h"
+#include "host/core/Node.h"
+#include "host/math/Matrix4x4.h"
 
 namespace engine {
 
