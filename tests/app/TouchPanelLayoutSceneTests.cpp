@@ -149,6 +149,13 @@ TEST(TouchPanelLayoutScene, EveryScreenFitsTheControlsApartLargeClearOfTheGauges
     ASSERT_TRUE(r.loaded);
     ASSERT_NE(r.Panel(), nullptr);
     ASSERT_NE(r.Drawer(), nullptr);
+    // The turbo and boost gauges too, whichever car is shipped with them.
+    for (const char* gauge : {"TurboStateGO", "BoostStateGO"}) {
+        host::Node* hud = r.Player()->GetNode().Find("CarStateUI");
+        ASSERT_NE(hud, nullptr);
+        for (host::UiRect* rect : hud->GetComponentsInChildren<host::UiRect>(true))
+            if (rect->GetNode().Name() == gauge) rect->GetNode().SetActive(true);
+    }
     const Screen screens[] = {
         {1920, 1080, 0},    {960, 540, 0},   {2340, 1080, 0.04f},
         {1170, 540, 0.04f}, {2048, 1536, 0}, {1024, 768, 0},
