@@ -110,8 +110,8 @@ public:
         }
         return out;
     }
-    // The middle half of the player's car as the chase camera shows it, in pixels.
-    Rect CarCentre() const {
+    // The box around the player's car as the chase camera shows it, in pixels.
+    Rect CarBox() const {
         Zorvan::CarController* car = gc ? gc->PlayerCar1() : nullptr;
         host::Node* node = Player() ? Player()->GetNode().Find("CameraController") : nullptr;
         auto* rig = node ? node->GetComponent<Zorvan::CameraController>() : nullptr;
@@ -125,8 +125,7 @@ public:
             const Vector3 p = rig->MainCamera->WorldToScreenPoint(car->GetNode().TransformPoint(corner));
             x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
         }
-        const float w = x1 - x0, hgt = y1 - y0;
-        return Rect::MinMaxRect(x0 + w / 4, y0 + hgt / 4, x1 - w / 4, y1 - hgt / 4);
+        return Rect::MinMaxRect(x0, y0, x1, y1);
     }
     int Errors() const { return game_.ErrorCount(); }
 
@@ -141,7 +140,8 @@ private:
 
 struct Screen {
     int width, height;
-    float notch;  // share of the width a notch takes on each side (landscape)
+    float notch;                // share of the width a notch takes on each side (landscape)
+    std::vector<float> inches;  // the diagonals such screens come in
 };
 
 TEST(TouchPanelLayoutScene, EveryScreenFitsTheControlsApartLargeClearOfTheGaugesAndTheCar) {
@@ -156,9 +156,10 @@ TEST(TouchPanelLayoutScene, EveryScreenFitsTheControlsApartLargeClearOfTheGauges
         for (host::UiRect* rect : hud->GetComponentsInChildren<host::UiRect>(true))
             if (rect->GetNode().Name() == gauge) rect->GetNode().SetActive(true);
     }
+    // Phones at 6 inches and tablets at 10, and the 4:3 tablets down to 8.
     const Screen screens[] = {
-        {1920, 1080, 0},    {960, 540, 0},   {2340, 1080, 0.04f},
-        {1170, 540, 0.04f}, {2048, 1536, 0}, {1024, 768, 0},
+        {1920, 1080, 0, {6, 10}},    {960, 540, 0, {6, 10}},   {2340, 1080, 0.04f, {6, 10}},
+        {1170, 540, 0.04f, {6, 10}}, {2048, 1536, 0, {8, 10}}, {1024, 768, 0, {8, 10}},
     };
     host::Screen& screen = r.h.Statics<host::Screen>();
     const Zorvan::MobileUI& ui = *r.Panel();
@@ -170,7 +171,7 @@ TEST(TouchPanelLayoutScene, EveryScreenFitsTheControlsApartLargeClearOfTheGauges
         ui.SelectNextCarButton.Get(), r.Drawer()->OpenButton.Get(), r.Drawer()->CloseButton.Get()};
     int checked = 0;
     for (const Screen& s : screens) {
-        for (float inches : {6.0f, 10.0f}) {
+        for (float inches : s.inches) {
             SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << " at " << inches << " inches");
             screen.SetSize(s.width, s.height);
             screen.SetDpi(std::hypot(static_cast<float>(s.width), static_cast<float>(s.height)) / inches);
@@ -188,8 +189,11 @@ TEST(TouchPanelLayoutScene, EveryScreenFitsTheControlsApartLargeClearOfTheGauges
                     r.Drawer()->Close();
                 r.Frames(40);  // the drawer slides 1000 units a second
                 r.h.Frame(Dt);
-                const Rect car = r.CarCentre();
+                const Rect car = r.CarBox();
                 ASSERT_GT(car.width, 0);
+                // Its middle half.
+                const Rect centre = Rect::MinMaxRect(car.XMin() + car.width / 4, car.YMin() + car.height / 4,
+                                                     car.XMax() - car.width / 4, car.YMax() - car.height / 4);
                 const auto hud = r.Hud();
                 ASSERT_GE(hud.size(), 10u);
                 std::vector<host::UiButton*> shown;
@@ -205,7 +209,8 @@ TEST(TouchPanelLayoutScene, EveryScreenFitsTheControlsApartLargeClearOfTheGauges
                         << Name(b) << " outside the safe area";
                     EXPECT_GE(rect.width * mm, MinTarget) << Name(b) << " wide";
                     EXPECT_GE(rect.height * mm, MinTarget) << Name(b) << " tall";
-                    EXPECT_FALSE(rect.Overlaps(car)) << Name(b) << " covers the car";
+                    EXPECT_FALSE(rect.Overlaps(centre)) << Name(b) << " covers the middle of the car";
+                    EXPECT_FALSE(rect.Overlaps(car)) << Name(b) << " covers part of the car";
                     for (const auto& [gauge, what] : hud)
                         EXPECT_FALSE(rect.Overlaps(gauge)) << Name(b) << " covers " << what;
                 }

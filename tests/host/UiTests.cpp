@@ -115,26 +115,29 @@ TEST_F(UiTest, AnchorsAndPivotPlaceRectsAtEveryScreenSize) {
     }
 }
 
-// A floor on the unit's size on the glass: a small, dense screen scales the canvas up until a unit
-// spans MinUnitSize millimetres; a big or coarse one keeps the scale of its size.
-TEST_F(UiTest, AMinimumUnitSizeScalesTheCanvasUpOnSmallDenseScreens) {
+// Limits on the unit's size on the glass: a small, dense screen scales the canvas up until a unit
+// spans MinUnitSize millimetres, a big one stops at MaxUnitSize, and in between the canvas keeps
+// the scale of the screen's size.
+TEST_F(UiTest, UnitSizeLimitsHoldTheCanvasToAPhysicalScale) {
     struct Case {
         int width, height;
         float dpi;
         float scale;
     };
-    // 720 reference units tall, matching height, at least 0.1 mm a unit (dpi / 254 pixels).
+    // 720 reference units tall, matching height, a unit 0.1 to 0.15 mm (dpi / 254 to dpi / 169.3
+    // pixels).
     const Case cases[] = {
-        {2340, 1080, 429.5f, 429.5f / 254},  // a 6-inch 19.5:9 phone: the floor wins
-        {1170, 540, 214.8f, 214.8f / 254},   // its half resolution: same millimetres
-        {1920, 1080, 367.1f, 1.5f},          // a 6-inch 16:9 phone: its height already gives more
-        {2048, 1536, 256, 1536.0f / 720},    // a 10-inch tablet
-        {1280, 720, 1e6f, 1},                // an unbelievable density is not taken
+        {2340, 1080, 429.5f, 429.5f / 254},      // a 6-inch 19.5:9 phone: the floor
+        {1170, 540, 214.8f, 214.8f / 254},       // its half resolution: the same millimetres
+        {1920, 1080, 367.1f, 1.5f},              // a 6-inch 16:9 phone: its height gives 0.104 mm
+        {2048, 1536, 256, 0.15f * 256 / 25.4f},  // a 10-inch tablet: the ceiling
+        {1280, 720, 1e6f, 0.15f * 96 / 25.4f},   // an unbelievable density leaves the desktop's 96
     };
     Canvas& canvas = MakeCanvas();
     canvas.ReferenceResolution = {1280, 720};
     canvas.MatchWidthOrHeight = 1;
     canvas.MinUnitSize = 0.1f;
+    canvas.MaxUnitSize = 0.15f;
     UiRect& button = Widget(canvas.GetNode(), "button", {0, 0}, {0, 0}, {0, 0}, {90, 90});
     host::Screen& screen = t.host.Statics<host::Screen>();
     for (const Case& c : cases) {
@@ -144,16 +147,16 @@ TEST_F(UiTest, AMinimumUnitSizeScalesTheCanvasUpOnSmallDenseScreens) {
         screen.SetDpi(c.dpi);
         Frame();
         EXPECT_NEAR(canvas.Scale(), c.scale, 1e-4f);
-        const float millimetres = button.ScreenRect().height * screen.PixelMillimetres();
-        if (c.dpi <= host::Screen::MaxDpi) {
-            EXPECT_GE(millimetres, 9 - 1e-3f);
-        }
+        EXPECT_GE(button.ScreenRect().height * screen.PixelMillimetres(), 9 - 1e-3f);
     }
-    canvas.MinUnitSize = 0;
+    canvas.MaxUnitSize = 0.05f;  // below the floor: the floor wins
     screen.SetSize(2340, 1080);
     screen.SetDpi(429.5f);
     Frame();
-    EXPECT_NEAR(canvas.Scale(), 1.5f, 1e-5f) << "no floor";
+    EXPECT_NEAR(canvas.Scale(), 429.5f / 254, 1e-4f);
+    canvas.MinUnitSize = canvas.MaxUnitSize = 0;
+    Frame();
+    EXPECT_NEAR(canvas.Scale(), 1.5f, 1e-5f) << "no limits";
 }
 
 // The safe area's share of the screen becomes the anchors of a UiSafeArea node, so what is anchored

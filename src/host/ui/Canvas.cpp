@@ -1,5 +1,6 @@
 #include "host/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/core/Host.h"
@@ -30,9 +31,13 @@ float Canvas::ScaleFor(const Vector2& screenSize, float dpi) const {
     const float w = std::log2(screenSize.x / ReferenceResolution.x);
     const float h = std::log2(screenSize.y / ReferenceResolution.y);
     const float m = Mathf::Clamp01(MatchWidthOrHeight);
-    const float scale = std::exp2(w + (h - w) * m);
-    const float floor = MinUnitSize > 0 && dpi > 0 ? MinUnitSize * dpi / 25.4f : 0.0f;
-    return floor > scale ? floor : scale;
+    float scale = std::exp2(w + (h - w) * m);
+    const float pixelsPerMillimetre = dpi > 0 ? dpi / 25.4f : 0.0f;
+    if (MaxUnitSize > 0 && pixelsPerMillimetre > 0)
+        scale = std::min(scale, MaxUnitSize * pixelsPerMillimetre);
+    if (MinUnitSize > 0 && pixelsPerMillimetre > 0)
+        scale = std::max(scale, MinUnitSize * pixelsPerMillimetre);
+    return scale;
 }
 
 }  // namespace host
