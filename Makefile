@@ -6,7 +6,7 @@ BENCH := build/dev/bench/zorvan_bench
 BENCH_ARGS ?=
 SOURCE_DIRS := src tests bench
 
-.PHONY: all bootstrap build run test bench asan format check clean
+.PHONY: all bootstrap build run test bench asan fuzz format check clean
 
 all: build
 
@@ -25,6 +25,13 @@ test: build
 
 bench: build
 	@if [ -x $(BENCH) ]; then $(BENCH) $(BENCH_ARGS); else echo "bench: no benchmarks built yet"; fi
+
+# The seeded mutation fuzzer over every reader of outside data; inputs that crash or hang are kept
+# under tests/fuzz/corpus/ (replayed by the tests). FUZZ_ARGS: e.g. --seed 7 or --loads 1000000.
+FUZZ_SECONDS ?= 60
+FUZZ_ARGS ?=
+fuzz: build
+	build/dev/tests/zorvan_fuzz run --seconds $(FUZZ_SECONDS) --jobs $(JOBS) $(FUZZ_ARGS)
 
 asan: bootstrap
 	cmake --preset asan
