@@ -131,7 +131,7 @@ std::string Summary(const std::vector<std::string>& lines) {
     return out;
 }
 
-TEST(CameraClearOfCarRender, ParkedResetNextCarAndTheHighViewAtSpeedAllShowTheCarFromOutside) {
+TEST(CameraClearOfCarRender, ParkedResetRepairNextCarAndTheHighViewAtSpeedAllShowTheCarFromOutside) {
     CameraRun r;
     ASSERT_NE(r.renderer, nullptr) << "no OpenGL";
     for (int i = 0; i < 19; ++i)
@@ -141,6 +141,9 @@ TEST(CameraClearOfCarRender, ParkedResetNextCarAndTheHighViewAtSpeedAllShowTheCa
 
     r.Tap(KeyCode::R);
     r.Watch(120, true, "after a reset");
+
+    r.Tap(KeyCode::F2);
+    r.Watch(120, true, "after a repair");
 
     r.Tap(KeyCode::N);
     ASSERT_EQ(r.Car()->VehicleName, "hatch");
