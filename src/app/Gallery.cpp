@@ -98,7 +98,7 @@ int Gallery(const GameOptions& gameOptions, const GalleryOptions& options) {
     if (ec) {
         std::fprintf(stderr, "zorvan gallery: cannot create %s: %s\n", options.out.c_str(),
                      ec.message().c_str());
-        return 1;
+        return 2;
     }
     Game game(gameOptions);
     host::Host& h = game.Host();
@@ -210,7 +210,7 @@ int Gallery(const GameOptions& gameOptions, const GalleryOptions& options) {
     html << "</table>\n</body></html>\n";
     if (!html) {
         std::fprintf(stderr, "zorvan gallery: cannot write %s\n", (options.out / "index.html").c_str());
-        return 1;
+        return 2;
     }
     std::printf("%s: %zu models, %zu pictures\n", (options.out / "index.html").c_str(), entries.size(),
                 entries.size() * std::size(Views));

@@ -75,6 +75,7 @@ TEST(BadInputTest, TracksAndFilesThatAreNotRegularOrTooLargeAreRefusedAtOnce) {
         std::ofstream(huge) << "[";
         fs::resize_file(huge, (std::uintmax_t{64} << 20) + 1);  // sparse: no disk used
     }
+    const std::string csv = dir.Path("t.csv").string();
     const std::string notRegular = ": cannot read: not a regular file\n";
     const std::string tooLarge = ": cannot read: larger than the 64 MB limit for input files\n";
     struct Case {
@@ -85,10 +86,13 @@ TEST(BadInputTest, TracksAndFilesThatAreNotRegularOrTooLargeAreRefusedAtOnce) {
         {{"run", "--seconds", "1", "--input", "/dev/zero"}, "/dev/zero" + notRegular},
         {{"run", "--seconds", "1", "--input", fifo}, fifo + notRegular},
         {{"run", "--seconds", "1", "--input", huge}, huge + tooLarge},
-        {{"run", "proving_ground", "--car", "sedan", "--seconds", "1", "--drive", "/dev/zero"},
+        {{"run", "proving_ground", "--car", "sedan", "--seconds", "1", "--telemetry", csv, "--drive",
+          "/dev/zero"},
          "/dev/zero" + notRegular},
-        {{"run", "proving_ground", "--car", "sedan", "--seconds", "1", "--drive", fifo}, fifo + notRegular},
-        {{"run", "proving_ground", "--car", "sedan", "--seconds", "1", "--drive", huge}, huge + tooLarge},
+        {{"run", "proving_ground", "--car", "sedan", "--seconds", "1", "--telemetry", csv, "--drive", fifo},
+         fifo + notRegular},
+        {{"run", "proving_ground", "--car", "sedan", "--seconds", "1", "--telemetry", csv, "--drive", huge},
+         huge + tooLarge},
         {{"check", "/dev/zero", fifo}, "/dev/zero" + notRegular + fifo + notRegular},
     };
     for (const Case& c : cases) {
@@ -97,6 +101,7 @@ TEST(BadInputTest, TracksAndFilesThatAreNotRegularOrTooLargeAreRefusedAtOnce) {
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << r.err;
+        EXPECT_FALSE(fs::exists(csv));
     }
 }
 

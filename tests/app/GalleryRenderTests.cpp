@@ -67,6 +67,6 @@ TEST(GalleryRender, BadOptions) {
     EXPECT_EQ(app_test::RunZorvan({"gallery", "--out", "/tmp", "--size", "big"}).code, 2);
     const fs::path file = fs::temp_directory_path() / ("zorvan-gallery-file-" + std::to_string(::getpid()));
     std::ofstream(file) << "not a folder";
-    EXPECT_EQ(app_test::RunZorvan({"gallery", "--out", file.string()}).code, 1);
+    EXPECT_EQ(app_test::RunZorvan({"gallery", "--out", file.string()}).code, 2);
     fs::remove(file);
 }

@@ -4,8 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/Chart.h"
 #include "app/DriveTrack.h"
 #include "app/Game.h"
+#include "app/TelemetryCsv.h"
 #include "engine/platform/InputTrack.h"
 #include "engine/prefs/FilePrefs.h"
 #include "engine/prefs/PrefsJson.h"
@@ -29,7 +31,7 @@ struct TargetInfo {
 constexpr TargetInfo Names[] = {{Target::Scene, "scene"},      {Target::Template, "template"},
                                 {Target::Asset, "asset"},      {Target::Check, "check"},
                                 {Target::InputTrack, "input"}, {Target::DriveTrack, "drive"},
-                                {Target::Prefs, "prefs"}};
+                                {Target::Prefs, "prefs"},      {Target::Telemetry, "telemetry"}};
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -104,6 +106,12 @@ std::vector<std::string> Seeds(Target target, const fs::path& shipped) {
             seeds = {"{\n  \"SelectedCar\": 1,\n  \"CameraIndex\": 2,\n  \"volume\": -3\n}\n",
                      "{\"caf\\u00e9\": 0, \"\\ud83d\\ude97\": 2147483647, \"q\\\"\": -2147483648}", "{}\n"};
             break;
+        case Target::Telemetry:
+            seeds = {
+                "t,speed_kmh,gear,velocity_angle,w0_forward_slip,w1_forward_slip\n0.02,0,0,0,0,0\n"
+                "0.04,1.5,1,12.5,-0.25,0.125\n0.06,3,1,-170,-1,0.5\n",
+                "t,rpm\n0,800\n1e-7,900\n5,nan\n6,inf\n"};
+            break;
     }
     return seeds;
 }
@@ -138,6 +146,8 @@ fs::path Loader::InputPath(Target target) const {
             return assets_.parent_path() / "drive-track.json";
         case Target::Prefs:
             return assets_.parent_path() / "prefs" / "prefs.json";
+        case Target::Telemetry:
+            return assets_.parent_path() / "telemetry.csv";
     }
     return {};
 }
@@ -174,6 +184,19 @@ void Loader::Load(Target target, const std::string& input) {
             if (auto track = app::DriveTrack::Parse(input, path.string(), errors))
                 for (double t : {0.0, 0.5, 1e3, 0.25})
                     track->At(t);
+            break;
+        case Target::Telemetry:
+            // The plot's reader and its drawing, every column a panel, on a small picture.
+            if (auto csv = app::TelemetryCsv::Load(path, errors)) {
+                app::Chart chart;
+                chart.width = 400;
+                chart.height = 300;
+                chart.time = &csv->columns.front();
+                for (std::size_t c = 1; c < csv->columns.size() && c < 6; ++c)
+                    chart.panels.push_back({csv->names[c], {{csv->names[c], &csv->columns[c], c % 2 == 0}}});
+                std::string error;
+                chart.DrawPng(error);
+            }
             break;
         case Target::Prefs: {
             engine::PrefsValues values;

@@ -13,9 +13,10 @@ class Game;
 namespace fuzz {
 
 // What one fuzz input is fed to: every reader of outside data the game has.
-enum class Target { Scene, Template, Asset, Check, InputTrack, DriveTrack, Prefs };
-inline constexpr Target AllTargets[] = {Target::Scene,      Target::Template,   Target::Asset, Target::Check,
-                                        Target::InputTrack, Target::DriveTrack, Target::Prefs};
+enum class Target { Scene, Template, Asset, Check, InputTrack, DriveTrack, Prefs, Telemetry };
+inline constexpr Target AllTargets[] = {Target::Scene, Target::Template,   Target::Asset,
+                                        Target::Check, Target::InputTrack, Target::DriveTrack,
+                                        Target::Prefs, Target::Telemetry};
 const char* TargetName(Target target);
 bool TargetFromName(std::string_view name, Target& out);
 
