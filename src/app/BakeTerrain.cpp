@@ -153,8 +153,14 @@ std::string Summary(const TerrainGroundEntity& e) {
     std::string line = e.GetNode().Name() + ": " + r + "x" + r + " cells, per layer:";
     for (std::size_t l = 0; l < counts.size(); ++l) {
         const std::string& name = terrain.Layers[l].Name;
-        line += (l ? ", " : " ") + (name.empty() ? "#" + std::to_string(l) : name) + " " +
-                std::to_string(counts[l]);
+        // Appended piece by piece: "#" + to_string(l) makes GCC 12 at -O3 warn of an overlap that
+        // cannot happen (-Wrestrict).
+        line += l ? ", " : " ";
+        if (name.empty())
+            line.append("#").append(std::to_string(l));
+        else
+            line += name;
+        line.append(" ").append(std::to_string(counts[l]));
     }
     return line;
 }

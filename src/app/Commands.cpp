@@ -13,7 +13,7 @@
 #include "host/reflect/ComponentRegistry.h"
 #include "host/reflect/Resources.h"
 #include "host/reflect/StateHash.h"
-#include "input/MobileButtonsPanel.h"
+#include "input/touch/MobileButtonsPanel.h"
 
 namespace app {
 

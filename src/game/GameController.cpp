@@ -20,7 +20,7 @@
 #include "host/math/Mathf.h"
 #include "host/reflect/Clone.h"
 #include "host/reflect/Resources.h"
-#include "input/MobileUI.h"
+#include "input/touch/MobileUI.h"
 
 namespace Zorvan {
 
@@ -87,9 +87,8 @@ void ReleaseCar(CarController* car, const host::Node& playerNode) {
 }  // namespace
 
 bool GameController::IsMobilePlatform() {
-    host::Host* h = host::Host::Current();
-    const host::Input* input = h ? h->Service<host::Input>() : nullptr;
-    return input && input->TouchSupported();
+    const host::Host* h = host::Host::Current();
+    return h && host::IsTouchPlatform(*h);
 }
 
 void GameController::Start() {

@@ -6,8 +6,8 @@
 #include "host/ui/UiButton.h"
 #include "host/ui/UiText.h"
 #include "input/CarFeatures.h"
-#include "input/MobileUI.h"
 #include "input/UserInput.h"
+#include "input/touch/MobileUI.h"
 #include "vehicle/CarController.h"
 
 namespace Zorvan {

@@ -19,7 +19,7 @@
 #include "host/reflect/StateHash.h"
 #include "host/ui/UiEventSystem.h"
 #include "input/CarFeatures.h"
-#include "input/MobileUI.h"
+#include "input/touch/MobileUI.h"
 #include "vehicle/CarController.h"
 #include "vehicle/VehicleController.h"
 

@@ -30,9 +30,9 @@
 #include "host/ui/UiRect.h"
 #include "host/ui/UiText.h"
 #include "hud/CarStateUI.h"
-#include "input/MobileButtonsPanel.h"
-#include "input/MobileUI.h"
 #include "input/TouchPanelStatus.h"
+#include "input/touch/MobileButtonsPanel.h"
+#include "input/touch/MobileUI.h"
 #include "vehicle/CarController.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include "host/math/Quaternion.h"
 #include "host/reflect/ComponentRegistry.h"
 #include "host/ui/UiButton.h"
-#include "input/MobileUI.h"
 #include "input/UserInput.h"
+#include "input/touch/MobileUI.h"
 
 namespace camera_test {
 namespace {

@@ -19,9 +19,9 @@
 #include "host/ui/UiImage.h"
 #include "host/ui/UiRect.h"
 #include "host/ui/UiSystem.h"
-#include "input/CustomButton.h"
-#include "input/MobileUI.h"
 #include "input/UserInput.h"
+#include "input/touch/CustomButton.h"
+#include "input/touch/MobileUI.h"
 #include "support/CarFixture.h"
 #include "vehicle/CarController.h"
 

@@ -30,8 +30,11 @@ bool OutputFile::Open() {
         return fd_ >= 0 || Fail(errno);
     }
     // The temporary sits in the target's folder, so the rename never crosses file systems.
-    std::string pattern =
-        (target_.parent_path() / ("." + target_.filename().string() + ".tmp-XXXXXX")).string();
+    // Appended, not "." + name: GCC 12 at -O3 warns of an overlap that cannot happen (-Wrestrict).
+    std::string name = ".";
+    name += target_.filename().string();
+    name += ".tmp-XXXXXX";
+    std::string pattern = (target_.parent_path() / name).string();
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) return Fail(errno);
     temporary_ = pattern;

@@ -1,7 +1,7 @@
-#include "input/MobileUI.h"
+#include "input/touch/MobileUI.h"
 
-#include "game/GameController.h"
 #include "host/core/Node.h"
+#include "host/input/Input.h"
 
 namespace Zorvan {
 
@@ -45,7 +45,7 @@ bool MobileUI::HandBrakeButtonPressed() {
 }
 
 void MobileUI::Start() {
-    GetNode().SetActive(GameController::IsMobilePlatform());
+    GetNode().SetActive(host::IsTouchPlatform(GetHost()));
 }
 
 }  // namespace Zorvan
