@@ -73,6 +73,9 @@ public:
     void HashState(host::StateHasher& hasher) const;
 
     void Awake() override;
+    // Lowers or raises a vehicle spawned near the ground onto its wheels at their rest travel, so
+    // it does not drop onto its springs (and show speed) in its first steps.
+    void Start() override;
     void FixedUpdate() override;
     void Update() override {}
     void LateUpdate() override {}

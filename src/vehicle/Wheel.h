@@ -30,6 +30,7 @@ public:
     static constexpr float TemperatureChangeSpeed = 0.1f;  // temperature units per second
     static constexpr float AbsReapplyShare = 0.8f;  // of the locking torque a released brake picks up from
     static constexpr float AbsProbeSpeed = 0.5f;    // share per second the remembered locking torque grows
+    static constexpr float AbsGripShare = 1;        // of the tyre's peak the anti-lock brakes with
 
     float SteerPercent = 0;  // share of the car's steer angle; negative steers the other way
     bool DriveWheel = false;
@@ -113,8 +114,10 @@ public:
     const host::WheelHit& Hit() const { return hit_; }
     float CurrentRotateAngle() const { return currentRotateAngle_; }  // deg
     float GroundStiffness() const { return groundStiffness_; }
-    float BrakeSpeed() const { return brakeSpeed_; }        // share of the gap closed per second
-    float AbsLockTorque() const { return absLockTorque_; }  // N·m; 0 outside anti-lock control
+    float BrakeSpeed() const { return brakeSpeed_; }                // share of the gap closed per second
+    float AbsLockTorque() const { return absLockTorque_; }          // N·m; 0 outside anti-lock control
+    host::Vector3 AntiRollForce() const { return antiRollForce_; }  // N, pushed in the last step
+    bool AbsReleased() const { return absReleased_; }  // let go by the anti-lock, not yet re-applied
     float CurrentBrakeTorque() const { return currentBrakeTorque_; }
 
     // ---- Handlers ----
@@ -137,6 +140,7 @@ protected:
     float prevSuspensionPos_ = 0;
     float suspensionPosDiff_ = 0;
     float wheelTemperature_ = 0;
+    host::Vector3 antiRollForce_;
     host::Vector3 hitPoint_;
     bool stopEmitFX_ = false;
     host::Vector3 localPositionOnAwake_;
