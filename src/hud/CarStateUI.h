@@ -11,7 +11,7 @@
 #include "host/core/Ref.h"
 #include "host/core/Routine.h"
 #include "host/math/Color.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "host/ui/UiImage.h"
 #include "host/ui/UiText.h"
 #include "hud/RpmState.h"
@@ -121,6 +121,7 @@ private:
     void UpdateRpmState(const CarController& car);
     void UpdateTurboAndBoost(const CarController& car);
     void UpdateWarnings(const CarController& car, float dt);
+    static void SetIconAlpha(host::UiImage* icon, float alpha);
     void ApplyRevColor(const host::Color& color) const;
 };
 

@@ -8,7 +8,7 @@
 #include "host/core/Event.h"
 #include "host/core/Ref.h"
 #include "host/math/Vector2.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace host {
 class Input;
@@ -78,6 +78,8 @@ private:
     void UpdateTouchDrag(const host::Input& input);
     void CarCommands(const host::Input* input);
     void LightCommands(const host::Input* input);
+    // Says once per game that the car lacks a feature a control was pressed for.
+    void TellMissing(const char* feature, const char* controls) const;
     void Unlist();
 
     float horizontal_ = 0;

@@ -5,10 +5,11 @@
 
 #include "foundation/DamageableObject.h"
 #include "foundation/ICarControl.h"
+#include "host/core/Component.h"
 #include "host/core/Event.h"
 #include "host/core/Node.h"
 #include "host/core/Ref.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "vehicle/DriveType.h"
 #include "vehicle/EngineConfig.h"
 #include "vehicle/GearboxConfig.h"

@@ -10,7 +10,7 @@
 #include "host/core/Ref.h"
 #include "host/math/Bounds.h"
 #include "host/physics/RigidBody.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "host/render/MeshRenderer.h"
 
 namespace host {
@@ -40,8 +40,8 @@ public:
             host::Component::Fields(),
             host::FieldList(ZORVAN_FIELD(VehicleController, ShowBoundsGizmo),
                             ZORVAN_FIELD(VehicleController, VehicleName),
-                            ZORVAN_FIELD(VehicleController, Wheels), ZORVAN_FIELD(VehicleController, COM),
-                            ZORVAN_FIELD(VehicleController, BaseViews),
+                            ZORVAN_FIELD(VehicleController, Wheels).MinCount(1),
+                            ZORVAN_FIELD(VehicleController, COM), ZORVAN_FIELD(VehicleController, BaseViews),
                             ZORVAN_FIELD(VehicleController, FirstPersonCameraPos)));
     }
 

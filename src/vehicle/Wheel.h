@@ -5,12 +5,13 @@
 
 #include "foundation/MoveableDO.h"
 #include "ground/GroundConfig.h"
+#include "host/core/Component.h"
 #include "host/core/Event.h"
 #include "host/core/Node.h"
 #include "host/core/Ref.h"
 #include "host/math/Quaternion.h"
 #include "host/math/Vector3.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "host/wheels/WheelCollider.h"
 
 namespace host {
@@ -48,10 +49,11 @@ public:
         return std::tuple_cat(
             MoveableDO::Fields(),
             host::FieldList(ZORVAN_FIELD(Wheel, SteerPercent), ZORVAN_FIELD(Wheel, DriveWheel),
-                            ZORVAN_FIELD(Wheel, MaxBrakeTorque), ZORVAN_FIELD(Wheel, HandBrakeWheel),
-                            ZORVAN_FIELD(Wheel, WheelView), ZORVAN_FIELD(Wheel, WheelHub),
-                            ZORVAN_FIELD(Wheel, MaxVisualDamageAngle), ZORVAN_FIELD(Wheel, AntiRollBar),
-                            ZORVAN_FIELD(Wheel, AntiRollWheel), ZORVAN_FIELD(Wheel, MaxSuspensionWheelAngle),
+                            ZORVAN_FIELD(Wheel, MaxBrakeTorque).AtLeast(0),
+                            ZORVAN_FIELD(Wheel, HandBrakeWheel), ZORVAN_FIELD(Wheel, WheelView),
+                            ZORVAN_FIELD(Wheel, WheelHub), ZORVAN_FIELD(Wheel, MaxVisualDamageAngle),
+                            ZORVAN_FIELD(Wheel, AntiRollBar), ZORVAN_FIELD(Wheel, AntiRollWheel),
+                            ZORVAN_FIELD(Wheel, MaxSuspensionWheelAngle),
                             ZORVAN_FIELD(Wheel, DependentSuspension)));
     }
 
