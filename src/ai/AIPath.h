@@ -26,7 +26,8 @@ public:
     std::vector<WaypointData> Waypoints;
 
     static constexpr auto Fields() {
-        return host::FieldList(ZORVAN_FIELD(AIPath, LoopedPath), ZORVAN_FIELD(AIPath, MaxSpeedLimit),
+        return host::FieldList(ZORVAN_FIELD(AIPath, LoopedPath),
+                               ZORVAN_FIELD(AIPath, MaxSpeedLimit).AtLeast(0),
                                ZORVAN_FIELD(AIPath, AIConfigAsset), ZORVAN_FIELD(AIPath, Waypoints));
     }
 

@@ -12,7 +12,9 @@ class AITrigger : public host::Component {
 public:
     float BoostProbability = 0;  // chance, 0..1, that a driver entering the volume boosts
 
-    static constexpr auto Fields() { return host::FieldList(ZORVAN_FIELD(AITrigger, BoostProbability)); }
+    static constexpr auto Fields() {
+        return host::FieldList(ZORVAN_FIELD(AITrigger, BoostProbability).Between(0, 1));
+    }
 
     explicit AITrigger(host::Node& node) : host::Component(node) {}
 

@@ -22,15 +22,17 @@ struct BaseAIConfig {
     float BetweenReverceTimeForReset = 6;      // s after a reverse in which a new stuck resets the car
 
     static constexpr auto Fields() {
-        return host::FieldList(
-            ZORVAN_FIELD(BaseAIConfig, MaxSpeed), ZORVAN_FIELD(BaseAIConfig, MinSpeed),
-            ZORVAN_FIELD(BaseAIConfig, SetSteerAngleMultiplayer),
-            ZORVAN_FIELD(BaseAIConfig, OffsetToTargetPoint),
-            ZORVAN_FIELD(BaseAIConfig, SpeedFactorToTargetPoint),
-            ZORVAN_FIELD(BaseAIConfig, OffsetTurnPrediction),
-            ZORVAN_FIELD(BaseAIConfig, SpeedFactorToTurnPrediction),
-            ZORVAN_FIELD(BaseAIConfig, LookAngleSppedFactor), ZORVAN_FIELD(BaseAIConfig, ReverceWaitTime),
-            ZORVAN_FIELD(BaseAIConfig, ReverceTime), ZORVAN_FIELD(BaseAIConfig, BetweenReverceTimeForReset));
+        return host::FieldList(ZORVAN_FIELD(BaseAIConfig, MaxSpeed).AtLeast(0),
+                               ZORVAN_FIELD(BaseAIConfig, MinSpeed).AtLeast(0),
+                               ZORVAN_FIELD(BaseAIConfig, SetSteerAngleMultiplayer).Finite(),
+                               ZORVAN_FIELD(BaseAIConfig, OffsetToTargetPoint).AtLeast(0),
+                               ZORVAN_FIELD(BaseAIConfig, SpeedFactorToTargetPoint).AtLeast(0),
+                               ZORVAN_FIELD(BaseAIConfig, OffsetTurnPrediction).AtLeast(0),
+                               ZORVAN_FIELD(BaseAIConfig, SpeedFactorToTurnPrediction).AtLeast(0),
+                               ZORVAN_FIELD(BaseAIConfig, LookAngleSppedFactor).Positive(),
+                               ZORVAN_FIELD(BaseAIConfig, ReverceWaitTime).AtLeast(0),
+                               ZORVAN_FIELD(BaseAIConfig, ReverceTime).AtLeast(0),
+                               ZORVAN_FIELD(BaseAIConfig, BetweenReverceTimeForReset).AtLeast(0));
     }
 };
 

@@ -20,15 +20,16 @@ struct RaceAIConfig {
     float AdditionalHitDellayTime = 0.6f;       // s between casts of the two rear side rays
 
     static constexpr auto Fields() {
-        return host::FieldList(
-            ZORVAN_FIELD(RaceAIConfig, Aggressiveness), ZORVAN_FIELD(RaceAIConfig, ObstacleHitDistance),
-            ZORVAN_FIELD(RaceAIConfig, HitPointHeight), ZORVAN_FIELD(RaceAIConfig, ObstacleHitMask),
-            ZORVAN_FIELD(RaceAIConfig, ChangeHorizontalOffsetSpeed),
-            ZORVAN_FIELD(RaceAIConfig, OffsetForMainHitPoints),
-            ZORVAN_FIELD(RaceAIConfig, OffsetForMainHitDirections),
-            ZORVAN_FIELD(RaceAIConfig, OffsetForAdditionalHitPoints),
-            ZORVAN_FIELD(RaceAIConfig, MainHitDellayTime),
-            ZORVAN_FIELD(RaceAIConfig, AdditionalHitDellayTime));
+        return host::FieldList(ZORVAN_FIELD(RaceAIConfig, Aggressiveness).Between(0, 1),
+                               ZORVAN_FIELD(RaceAIConfig, ObstacleHitDistance).Positive(),
+                               ZORVAN_FIELD(RaceAIConfig, HitPointHeight).Finite(),
+                               ZORVAN_FIELD(RaceAIConfig, ObstacleHitMask),
+                               ZORVAN_FIELD(RaceAIConfig, ChangeHorizontalOffsetSpeed).AtLeast(0),
+                               ZORVAN_FIELD(RaceAIConfig, OffsetForMainHitPoints).Finite(),
+                               ZORVAN_FIELD(RaceAIConfig, OffsetForMainHitDirections).Finite(),
+                               ZORVAN_FIELD(RaceAIConfig, OffsetForAdditionalHitPoints).Finite(),
+                               ZORVAN_FIELD(RaceAIConfig, MainHitDellayTime).AtLeast(0),
+                               ZORVAN_FIELD(RaceAIConfig, AdditionalHitDellayTime).AtLeast(0));
     }
 };
 

@@ -29,9 +29,10 @@ struct WaypointData {
     host::Vector3 localPosition() const { return Point ? Point->LocalPosition() : host::Vector3{}; }
 
     static constexpr auto Fields() {
-        return host::FieldList(
-            ZORVAN_FIELD(WaypointData, Point), ZORVAN_FIELD(WaypointData, OvertakeZoneLeft),
-            ZORVAN_FIELD(WaypointData, OvertakeZoneRight), ZORVAN_FIELD(WaypointData, SpeedLimit));
+        return host::FieldList(ZORVAN_FIELD(WaypointData, Point),
+                               ZORVAN_FIELD(WaypointData, OvertakeZoneLeft).AtLeast(0),
+                               ZORVAN_FIELD(WaypointData, OvertakeZoneRight).AtLeast(0),
+                               ZORVAN_FIELD(WaypointData, SpeedLimit).Finite());
     }
 };
 
