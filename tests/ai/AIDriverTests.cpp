@@ -8,9 +8,12 @@
 #include "ai/BaseAIControl.h"
 #include "ai/DriveScene.h"
 #include "ai/PositioningAIControl.h"
+#include "ai/RaceAIConfigAsset.h"
 #include "ai/RouteFixture.h"
+#include "app/Game.h"
 #include "host/core/Log.h"
 #include "host/reflect/ComponentRegistry.h"
+#include "host/reflect/Resources.h"
 #include "support/TestHost.h"
 #include "vehicle/CarController.h"
 
@@ -144,6 +147,41 @@ TEST(AIDriverTest, BoostFollowsTheActiveTrigger) {
         driver->SetActiveTrigger(nullptr);
     }
     EXPECT_NEAR(boosts, 500, 80);
+}
+
+// A reference to driver settings takes settings of a derived kind, never of an unrelated one, and
+// a reference to race settings does not take plain ones.
+TEST(AIDriverTest, SettingsReferencesTakeTheirKindAndDerivedKindsOnly) {
+    test::TempAssets assets;
+    assets.Write("ai/base.json", R"({"type": "BaseAIConfigAsset", "AIConfig": {"MaxSpeed": 33}})");
+    assets.Write("ai/race.json", R"({"type": "RaceAIConfigAsset", "RaceAIConfig": {"Aggressiveness": 0.9}})");
+    assets.Write("ai/odd.json", R"({"type": "GameSettings"})");
+    app::GameOptions options;
+    options.assets = assets.Root();
+    options.quiet = true;
+    app::Game game(options);
+    host::Host& h = game.Host();
+    host::LogCapture log(h.GetLog());
+    using Zorvan::GameBalance::BaseAIConfigAsset;
+    using Zorvan::GameBalance::RaceAIConfigAsset;
+
+    const auto base = host::Resources::Load<BaseAIConfigAsset>(h, "ai/base");
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->AIConfig.MaxSpeed, 33);
+    EXPECT_EQ(dynamic_cast<const RaceAIConfigAsset*>(base.get()), nullptr);
+    const auto race = host::Resources::Load<BaseAIConfigAsset>(h, "ai/race");
+    ASSERT_NE(race, nullptr);
+    const auto* asRace = dynamic_cast<const RaceAIConfigAsset*>(race.get());
+    ASSERT_NE(asRace, nullptr);
+    EXPECT_EQ(asRace->RaceAIConfig.Aggressiveness, 0.9f);
+    EXPECT_EQ(asRace->AIConfig.MaxSpeed, 80);
+    EXPECT_EQ(game.FileErrors(), 0u);
+
+    EXPECT_EQ(host::Resources::Load<BaseAIConfigAsset>(h, "ai/odd"), nullptr);
+    EXPECT_TRUE(log.Contains(host::LogLevel::Error, "expected a BaseAIConfigAsset asset, got GameSettings"));
+    EXPECT_EQ(host::Resources::Load<RaceAIConfigAsset>(h, "ai/base"), nullptr);
+    EXPECT_TRUE(
+        log.Contains(host::LogLevel::Error, "expected a RaceAIConfigAsset asset, got BaseAIConfigAsset"));
 }
 
 // The player's input finds route drivers by this registered name, derived drivers included.
