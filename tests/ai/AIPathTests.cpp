@@ -142,12 +142,13 @@ TEST(AIPathTest, RegistryNamesTheFirstRouteOfEachSceneAndBelongsToItsHost) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetNode().Name(), "Main");
     EXPECT_EQ(AIPath::AIPaths()[0].Get(), first);
+    const host::Ref<AIPath> firstRoute = first;
 
     ASSERT_TRUE(t.host.LoadSceneNow("track"));
     EXPECT_EQ(built, 2);
     ASSERT_EQ(AIPath::AIPaths().size(), 2u) << "the destroyed routes were purged";
     ASSERT_NE(AIPath::FirstPath(), nullptr);
-    EXPECT_NE(AIPath::FirstPath(), first);
+    EXPECT_FALSE(firstRoute) << "the first scene's route is gone";
     EXPECT_EQ(AIPath::FirstPath()->GetNode().Name(), "Main");
     for (const auto& path : AIPath::AIPaths())
         EXPECT_TRUE(path);
