@@ -9,29 +9,40 @@
 namespace host {
 
 namespace {
-thread_local Host* current = nullptr;
-}
+// The innermost open scope; each scope links to the one around it, so the stack lives in the
+// scopes themselves and unwinds with them.
+thread_local Host::CurrentScope* innermost = nullptr;
+}  // namespace
 
 Host* Host::Current() {
-    return current;
+    return innermost ? &innermost->host_ : nullptr;
 }
 
-Host::CurrentScope::CurrentScope(Host& host) : previous_(current) {
-    current = &host;
+Host::CurrentScope::CurrentScope(Host& host) : host_(host), outer_(innermost) {
+    innermost = this;
 }
 Host::CurrentScope::~CurrentScope() {
-    current = previous_;
+    if (innermost == this) {
+        innermost = outer_;
+        return;
+    }
+    // Closed out of order (scopes held by objects that die in another order): unlink it where it
+    // is, so no scope is ever left pointing at it.
+    for (CurrentScope* s = innermost; s; s = s->outer_)
+        if (s->outer_ == this) {
+            s->outer_ = outer_;
+            return;
+        }
 }
 
 Host::Host()
     : prefs_(std::make_unique<MemoryPrefs>()),
       activeScene_(std::make_unique<Scene>("", -1)),
-      persistentScene_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {
-    previousCurrent_ = current;
-    current = this;
-}
+      persistentScene_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {}
 
 Host::~Host() {
+    // Teardown callbacks and the statics' destructors still reach this host as the current one.
+    CurrentScope scope(*this);
     UnloadScene(*activeScene_);
     UnloadScene(*persistentScene_);
     ApplyDestroyQueue();
@@ -40,7 +51,6 @@ Host::~Host() {
     while (!owned_.empty())
         owned_.pop_back();
     typed_.clear();
-    if (current == this) current = previousCurrent_;
 }
 
 void Host::SetPrefs(std::unique_ptr<Prefs> prefs) {

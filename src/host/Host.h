@@ -32,9 +32,12 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // The host whose callbacks are running on this thread (the last one constructed otherwise);
-    // used by the game's process-wide statics. Nested hosts restore the previous one.
+    // The host whose frame, scene load or teardown is running on this thread, innermost first;
+    // none outside every scope. Only CurrentScope changes it, so it never names a destroyed host.
+    // Code that has a component or a node reaches its own host with GetHost() instead.
     static Host* Current();
+    // Makes `host` the current one for the scope's lifetime. Scopes nest: the innermost wins, and
+    // closing it gives back the one around it.
     class CurrentScope {
     public:
         explicit CurrentScope(Host& host);
@@ -43,7 +46,9 @@ public:
         CurrentScope& operator=(const CurrentScope&) = delete;
 
     private:
-        Host* previous_;
+        Host& host_;
+        CurrentScope* outer_;
+        friend class Host;
     };
 
     Time& GetTime() { return time_; }
@@ -226,8 +231,6 @@ private:
 
     std::unordered_map<std::type_index, void*> typed_;
     std::vector<std::pair<std::type_index, std::unique_ptr<void, void (*)(void*)>>> owned_;
-
-    Host* previousCurrent_ = nullptr;
 };
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "input/MobileUI.h"
 
 #include "game/GameController.h"
+#include "host/Host.h"
 #include "host/Node.h"
 
 namespace Zorvan {
@@ -13,39 +14,69 @@ bool IsPressed(const host::Ref<CustomButton>& button) {
 
 }  // namespace
 
-bool MobileUI::LeftButtonPressed() {
-    const MobileUI* ui = Instance();
+bool MobileUI::LeftButtonPressed(host::Host& host) {
+    const MobileUI* ui = Instance(host);
     return ui && IsPressed(ui->LeftButton);
 }
 
-bool MobileUI::RightButtonPressed() {
-    const MobileUI* ui = Instance();
+bool MobileUI::RightButtonPressed(host::Host& host) {
+    const MobileUI* ui = Instance(host);
     return ui && IsPressed(ui->RightButton);
 }
 
-bool MobileUI::AccelerometrButtonPressed() {
-    const MobileUI* ui = Instance();
+bool MobileUI::AccelerometrButtonPressed(host::Host& host) {
+    const MobileUI* ui = Instance(host);
     return ui && IsPressed(ui->AccelerometrButton);
 }
 
-bool MobileUI::BrakeButtonPressed() {
-    const MobileUI* ui = Instance();
+bool MobileUI::BrakeButtonPressed(host::Host& host) {
+    const MobileUI* ui = Instance(host);
     return ui && IsPressed(ui->BrakeButton);
 }
 
 // Following the pointer rather than the press lets a finger slide over from the throttle.
-bool MobileUI::BoostButtonPressed() {
-    const MobileUI* ui = Instance();
+bool MobileUI::BoostButtonPressed(host::Host& host) {
+    const MobileUI* ui = Instance(host);
     return ui && ui->BoostButton && ui->BoostButton->IsPointerInside();
 }
 
-bool MobileUI::HandBrakeButtonPressed() {
-    const MobileUI* ui = Instance();
+bool MobileUI::HandBrakeButtonPressed(host::Host& host) {
+    const MobileUI* ui = Instance(host);
     return ui && IsPressed(ui->HandBrakeButton);
 }
 
+bool MobileUI::LeftButtonPressed() {
+    host::Host* h = host::Host::Current();
+    return h && LeftButtonPressed(*h);
+}
+
+bool MobileUI::RightButtonPressed() {
+    host::Host* h = host::Host::Current();
+    return h && RightButtonPressed(*h);
+}
+
+bool MobileUI::AccelerometrButtonPressed() {
+    host::Host* h = host::Host::Current();
+    return h && AccelerometrButtonPressed(*h);
+}
+
+bool MobileUI::BrakeButtonPressed() {
+    host::Host* h = host::Host::Current();
+    return h && BrakeButtonPressed(*h);
+}
+
+bool MobileUI::BoostButtonPressed() {
+    host::Host* h = host::Host::Current();
+    return h && BoostButtonPressed(*h);
+}
+
+bool MobileUI::HandBrakeButtonPressed() {
+    host::Host* h = host::Host::Current();
+    return h && HandBrakeButtonPressed(*h);
+}
+
 void MobileUI::Start() {
-    GetNode().SetActive(GameController::IsMobilePlatform());
+    GetNode().SetActive(GameController::IsMobilePlatform(GetHost()));
 }
 
 }  // namespace Zorvan
