@@ -340,6 +340,7 @@ void Host::DestroyComponentNow(Component& c) {
         if (it->get() == &c) {
             std::unique_ptr<Component> owned = std::move(*it);
             list.erase(it);
+            ++c.node_->componentsRevision_;
             break;
         }
 }
