@@ -7,12 +7,12 @@
 
 #include "app/Game.h"
 #include "foundation/ICarControl.h"
-#include "host/Component.h"
-#include "host/Host.h"
-#include "host/Node.h"
-#include "host/Quaternion.h"
-#include "host/Resources.h"
-#include "host/RigidBody.h"
+#include "host/core/Component.h"
+#include "host/core/Host.h"
+#include "host/core/Node.h"
+#include "host/math/Quaternion.h"
+#include "host/physics/RigidBody.h"
+#include "host/reflect/Resources.h"
 #include "vehicle/CarController.h"
 
 namespace {

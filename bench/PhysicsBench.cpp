@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/physics/BulletWorld.h"
-#include "host/BoxCollider.h"
-#include "host/Host.h"
-#include "host/PlaneCollider.h"
-#include "host/RigidBody.h"
-#include "host/TerrainCollider.h"
+#include "host/core/Host.h"
+#include "host/physics/BoxCollider.h"
+#include "host/physics/PlaneCollider.h"
+#include "host/physics/RigidBody.h"
+#include "host/physics/TerrainCollider.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 
 #include "engine/render/GlRenderer.h"
 #include "engine/render/NullRenderer.h"
-#include "host/Camera.h"
-#include "host/Host.h"
-#include "host/Light.h"
-#include "host/MeshRenderer.h"
-#include "host/ParticleEmitter.h"
-#include "host/Screen.h"
-#include "host/Terrain.h"
-#include "host/TrailRenderer.h"
+#include "host/core/Host.h"
+#include "host/core/Screen.h"
+#include "host/render/Camera.h"
+#include "host/render/Light.h"
+#include "host/render/MeshRenderer.h"
+#include "host/render/ParticleEmitter.h"
+#include "host/render/Terrain.h"
+#include "host/render/TrailRenderer.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Costs of the runtime's hot paths: the per-frame walk over components, handle lookups, events.
 #include <benchmark/benchmark.h>
 
-#include "host/Event.h"
-#include "host/Host.h"
+#include "host/core/Event.h"
+#include "host/core/Host.h"
 
 namespace {
 

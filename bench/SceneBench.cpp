@@ -9,12 +9,12 @@
 #include <string>
 
 #include "engine/scene/JsonResources.h"
-#include "host/Clone.h"
-#include "host/ComponentRegistry.h"
-#include "host/Host.h"
-#include "host/Reflect.h"
-#include "host/Resources.h"
-#include "host/StateHash.h"
+#include "host/core/Host.h"
+#include "host/reflect/Clone.h"
+#include "host/reflect/ComponentRegistry.h"
+#include "host/reflect/Reflect.h"
+#include "host/reflect/Resources.h"
+#include "host/reflect/StateHash.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "engine/physics/BulletWorld.h"
-#include "host/BoxCollider.h"
-#include "host/Host.h"
-#include "host/Mesh.h"
-#include "host/MeshCollider.h"
-#include "host/RigidBody.h"
-#include "host/WheelCollider.h"
+#include "host/core/Host.h"
+#include "host/mesh/Mesh.h"
+#include "host/physics/BoxCollider.h"
+#include "host/physics/MeshCollider.h"
+#include "host/physics/RigidBody.h"
+#include "host/wheels/WheelCollider.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "engine/scene/JsonWriter.h"
 #include "engine/scene/SourceFile.h"
 #include "ground/TerrainGroundEntity.h"
-#include "host/Node.h"
-#include "host/Resources.h"
-#include "host/Scene.h"
-#include "host/Terrain.h"
+#include "host/core/Node.h"
+#include "host/core/Scene.h"
+#include "host/reflect/Resources.h"
+#include "host/render/Terrain.h"
 
 namespace app {
 

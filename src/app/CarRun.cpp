@@ -7,8 +7,8 @@
 #include "app/Commands.h"
 #include "app/ScriptedDriver.h"
 #include "app/TelemetryRecorder.h"
-#include "host/Host.h"
-#include "host/StateHash.h"
+#include "host/core/Host.h"
+#include "host/reflect/StateHash.h"
 #include "vehicle/CarController.h"
 
 namespace app {

@@ -4,10 +4,10 @@
 
 #include "app/ScriptedDriver.h"
 #include "game/GameController.h"
-#include "host/Node.h"
-#include "host/Resources.h"
-#include "host/Scene.h"
-#include "host/Time.h"
+#include "host/core/Node.h"
+#include "host/core/Scene.h"
+#include "host/core/Time.h"
+#include "host/reflect/Resources.h"
 #include "input/MobileUI.h"
 #include "vehicle/CarController.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/Game.h"
-#include "host/Quaternion.h"
-#include "host/Vector3.h"
+#include "host/math/Quaternion.h"
+#include "host/math/Vector3.h"
 
 namespace Zorvan {
 class CarController;

@@ -1,174 +1,181 @@
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "app/CarManoeuvres.h"
 #include "app/CarSession.h"
 #include "app/Commands.h"
 #include "app/ScriptedDriver.h"
-#include "host/RigidBody.h"
+#include "app/TelemetryRecorder.h"
 #include "vehicle/CarController.h"
 
 namespace app {
 namespace {
 
-constexpr const char* kGround = "proving_ground";
-constexpr float kKmh = 1 / 3.6f;
-constexpr float kG = 9.81f;
-constexpr float kQuarterMile = 402.336f;
+namespace m = manoeuvre;
 
-// Open asphalt past the wall, heading +z: nothing in the way for kilometres.
-CarSession::Pose Straight() {
+constexpr float kKmh = 1 / 3.6f;
+
+// The proving ground's open asphalt past the wall, heading +z.
+constexpr const char* kProvingGround = "proving_ground";
+CarSession::Pose PastTheWall() {
     return {{0, 0.3f, 300}, host::Quaternion::Identity()};
 }
-
-float Speed(const CarSession& s) {
-    return s.Car().CurrentSpeed;
+// The proving ground's 10 % slope, in the middle, facing uphill and pitched with it.
+CarSession::Pose OnTheSlope() {
+    return {{70, 2.3f, 0}, host::Quaternion::Euler(-std::atan(0.1f) * 180 / 3.14159265f, 0, 0)};
+}
+// The test ground: the south end of its 6 km straight, and open asphalt beside it for circles.
+constexpr const char* kTestGround = "test_ground";
+constexpr float kStraight = 6000;
+CarSession::Pose StraightStart() {
+    return {{0, 0.3f, -kStraight / 2}, host::Quaternion::Identity()};
+}
+CarSession::Pose CirclePad() {
+    return {{200, 0.3f, 0}, host::Quaternion::Identity()};
 }
 
-// Full throttle until `until` says stop or `limit` seconds pass; the time taken, or none.
-template <class Until>
-std::optional<float> Floor(CarSession& s, float limit, Until until) {
-    s.Driver().Inputs = {};
-    s.Driver().Inputs.acceleration = 1;
-    for (float t = 0; t < limit; t += s.StepTime()) {
-        s.Step();
-        if (until()) return t + s.StepTime();
+// A telemetry file written under a temporary name and renamed into place once the run is over,
+// so a reader never sees half a run under the real name.
+class TelemetryFile {
+public:
+    TelemetryFile(const std::filesystem::path& path) : path_(path), temp_(path.string() + ".part") {
+        file_ = std::fopen(temp_.c_str(), "w");
+        if (!file_) std::fprintf(stderr, "zorvan cartest: cannot write %s\n", temp_.c_str());
     }
-    return std::nullopt;
-}
+    TelemetryFile(const TelemetryFile&) = delete;
+    TelemetryFile& operator=(const TelemetryFile&) = delete;
+    ~TelemetryFile() {
+        if (file_) std::fclose(file_);
+        std::error_code ignored;
+        std::filesystem::remove(temp_, ignored);
+    }
+    std::FILE* Get() const { return file_; }
+    // Closes the file and gives it its name; false (said on stderr) when that fails.
+    bool Commit() {
+        const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        std::error_code error;
+        if (written && closed) std::filesystem::rename(temp_, path_, error);
+        if (written && closed && !error) return true;
+        std::fprintf(stderr, "zorvan cartest: cannot write %s\n", path_.c_str());
+        return false;
+    }
 
-// Holds the car still for a moment so every run starts settled on its springs.
-void Settle(CarSession& s, float seconds = 1) {
-    s.Driver().Inputs = {};
-    s.Driver().Inputs.brakeReverse = 0;
-    for (float t = 0; t < seconds; t += s.StepTime())
-        s.Step();
-}
+private:
+    std::filesystem::path path_, temp_;
+    std::FILE* file_ = nullptr;
+};
 
 struct Measurer {
     const GameOptions& options;
     const std::string& car;
+    const std::filesystem::path& telemetry;  // a folder for one CSV per figure; empty: none
     bool failed = false;
 
-    std::optional<CarSession::Pose> pose = Straight();
-
+    // Runs `fn` on a fresh game with the car settled at `pose` in `scene`; prints its line.
     template <class Fn>
-    void Measure(const char* name, Fn fn) {
-        CarSession s(options, kGround, car, "cartest", pose);
+    void Measure(const char* name, const char* scene, const CarSession::Pose& pose, Fn fn) {
+        if (failed) return;
+        CarSession s(options, scene, car, "cartest", pose);
         if (!s.Ok()) {
             failed = true;
             return;
         }
-        Settle(s);
+        m::Settle(s);
+        std::optional<TelemetryFile> csv;
+        if (!telemetry.empty()) {
+            csv.emplace(telemetry / (std::string(name) + ".csv"));
+            if (!csv->Get()) {
+                failed = true;
+                return;
+            }
+            Zorvan::CarController& c = s.Car();
+            TelemetryRecorder::WriteHeader(csv->Get(), static_cast<int>(c.Wheels.size()));
+            auto* recorder = c.GetNode().AddComponent<TelemetryRecorder>();
+            recorder->Car = &c;
+            recorder->Out = csv->Get();
+        }
         const std::string line = fn(s);
+        if (csv && !csv->Commit()) failed = true;
         std::printf("%s: %s\n", name, line.c_str());
         std::fflush(stdout);
     }
 };
 
+std::string Format(const char* format, double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, value);
+    return buf;
+}
+
 std::string Seconds(std::optional<float> t) {
-    char buf[64];
-    if (!t) return "none s";
-    std::snprintf(buf, sizeof buf, "%.2f s", *t);
-    return buf;
+    return t ? Format("%.2f s", *t) : "none s";
 }
 
-std::string Metres(float m, int digits = 1) {
+std::string Metres(std::optional<float> m, int digits = 1) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f m", digits, m);
-    return buf;
-}
-
-std::string Braking(CarSession& s, bool abs) {
-    if (!abs) s.Car().Steer.ABS = 0;
-    if (!Floor(s, 60, [&] { return Speed(s) >= 100 * kKmh; })) return "none m";
-    s.Driver().Inputs = {};
-    s.Driver().Inputs.brakeReverse = 1;
-    const host::Vector3 from = s.Car().GetNode().Position();
-    for (float t = 0; t < 30 && Speed(s) > 0.2f; t += s.StepTime())
-        s.Step();
-    return Metres(host::Distance(from, s.Car().GetNode().Position()));
-}
-
-// Drives round a circle of radius R, steering onto it and creeping the speed up until the car
-// runs wide; the best lateral acceleration held for a second while on the line.
-std::string Skidpad(CarSession& s, float radius) {
-    const host::Vector3 start = s.Car().GetNode().Position();
-    const host::Vector3 centre = start + host::Vector3{radius, 0, 0};  // a right-hand circle
-    ScriptedDriver& d = s.Driver();
-    const float dt = s.StepTime();
-    float targetSpeed = 6;
-    float best = 0;
-    float window = 0, windowTime = 0;
-    for (float t = 0; t < 120; t += dt) {
-        const host::Node& node = s.Car().GetNode();
-        host::Vector3 toCar = node.Position() - centre;
-        toCar.y = 0;
-        const float r = toCar.Magnitude();
-        const host::Vector3 radial = toCar * (1 / std::max(r, 0.01f));
-        // Clockwise seen from above: the tangent is radial turned a quarter turn.
-        const host::Vector3 tangent{radial.z, 0, -radial.x};
-        host::Vector3 forward = node.Forward();
-        forward.y = 0;
-        const float headingError = std::atan2(host::Dot(host::Cross(tangent, forward), host::Vector3::Up()),
-                                              host::Dot(tangent, forward));
-        const float feed = std::atan(2.7f / radius) * 180 / 3.14159265f / 34;
-        d.Inputs.horizontal = std::clamp(feed + 0.25f * (r - radius) - 1.5f * headingError, -1.0f, 1.0f);
-        const float v = Speed(s);
-        d.Inputs.acceleration = std::clamp(0.5f * (targetSpeed - v) + 0.3f, 0.0f, 1.0f);
-        d.Inputs.brakeReverse = 0;
-        s.Step();
-        if (t > 8 && std::abs(r - radius) < 1.5f) {
-            window += v * v / r;
-            windowTime += dt;
-            if (windowTime >= 1) {
-                best = std::max(best, window * dt / windowTime / kG);
-                window = windowTime = 0;
-                targetSpeed += 0.25f;
-            }
-        } else if (t > 8) {
-            window = windowTime = 0;
-            if (std::abs(r - radius) > 6) break;  // run wide for good
-        }
-    }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f g", best);
+    if (!m) return "none m";
+    std::snprintf(buf, sizeof buf, "%.*f m", digits, *m);
     return buf;
 }
 
 }  // namespace
 
-int CarTest(const GameOptions& options, const std::string& car) {
-    Measurer m{options, car};
-    m.Measure("accel_0_100_kmh",
-              [](CarSession& s) { return Seconds(Floor(s, 60, [&] { return Speed(s) >= 100 * kKmh; })); });
-    if (m.failed) return 2;
-    m.Measure("top_speed", [](CarSession& s) {
-        float best = 0, bestAt = 0;
-        int gear = 0;
-        Floor(s, 180, [&] {
-            const float now = s.Host().GetTime().FixedTime();
-            if (Speed(s) > best + 0.01f) best = Speed(s), bestAt = now, gear = s.Car().CurrentGear();
-            return now - bestAt > 8;
-        });
+int CarTest(const GameOptions& options, const std::string& car, const std::filesystem::path& telemetry) {
+    if (!telemetry.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(telemetry, error);
+        if (error) {
+            std::fprintf(stderr, "zorvan cartest: cannot make the folder %s: %s\n", telemetry.c_str(),
+                         error.message().c_str());
+            return 2;
+        }
+    }
+    Measurer r{options, car, telemetry};
+    r.Measure("accel_0_100_kmh", kProvingGround, PastTheWall(),
+              [](CarSession& s) { return Seconds(m::ZeroTo100(s)); });
+    r.Measure("accel_0_100_no_tcs", kTestGround, StraightStart(), [](CarSession& s) {
+        s.Car().Steer.TCS = 0;
+        return Seconds(m::ZeroTo100(s));
+    });
+    r.Measure("top_speed", kProvingGround, PastTheWall(), [](CarSession& s) {
+        const m::TopSpeed top = m::FullThrottleTopSpeed(s);
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.1f km/h (gear %d)", best * 3.6f, gear);
+        std::snprintf(buf, sizeof buf, "%.1f km/h (gear %d)", top.kmh, top.gear);
         return std::string(buf);
     });
-    m.Measure("brake_100_0_abs", [](CarSession& s) { return Braking(s, true); });
-    m.Measure("brake_100_0_no_abs", [](CarSession& s) { return Braking(s, false); });
-    m.Measure("quarter_mile", [](CarSession& s) {
-        const host::Vector3 from = s.Car().GetNode().Position();
-        return Seconds(Floor(
-            s, 120, [&] { return host::Distance(from, s.Car().GetNode().Position()) >= kQuarterMile; }));
+    r.Measure("brake_100_0_abs", kProvingGround, PastTheWall(),
+              [](CarSession& s) { return Metres(m::Stop100(s)); });
+    r.Measure("brake_100_0_no_abs", kProvingGround, PastTheWall(), [](CarSession& s) {
+        s.Car().Steer.ABS = 0;
+        return Metres(m::Stop100(s));
     });
-    m.Measure("skidpad_50m", [](CarSession& s) { return Skidpad(s, 25); });
-    // The 10 % slope's middle, facing uphill and pitched with it.
-    m.pose =
-        CarSession::Pose{{70, 2.3f, 0}, host::Quaternion::Euler(-std::atan(0.1f) * 180 / 3.14159265f, 0, 0)};
-    m.Measure("slope_hold_10pct", [](CarSession& s) {
+    r.Measure("brake_100_0_ideal", kTestGround, StraightStart(),
+              [](CarSession& s) { return Metres(m::IdealStop(s, 100 * kKmh)); });
+    r.Measure("quarter_mile", kProvingGround, PastTheWall(),
+              [](CarSession& s) { return Seconds(m::QuarterMile(s)); });
+    r.Measure("skidpad_50m", kProvingGround, PastTheWall(),
+              [](CarSession& s) { return Format("%.2f g", m::Skidpad(s, 25)); });
+    r.Measure("understeer_gradient", kTestGround, CirclePad(), [](CarSession& s) {
+        const std::optional<float> k = m::UndersteerGradient(s, 50);
+        return k ? Format("%.2f deg/g", *k) : "none deg/g";
+    });
+    r.Measure("yaw_gain", kTestGround, CirclePad(), [](CarSession& s) {
+        const std::optional<float> gain = m::YawGain(s, 80 * kKmh);
+        return gain ? Format("%.2f 1/s", *gain) : "none 1/s";
+    });
+    r.Measure("straight_line_drift", kTestGround, StraightStart(),
+              [](CarSession& s) { return Metres(m::StraightLineDrift(s, kStraight), 2); });
+    r.Measure("brake_turn_80", kTestGround, CirclePad(), [](CarSession& s) {
+        const std::optional<m::BrakeTurn> turn = m::BrakeAndTurn(s, 80 * kKmh, 0.5f);
+        if (!turn) return std::string("none deg");
+        return Format("%.1f deg", turn->heading) + (turn->spun ? " spun" : "");
+    });
+    r.Measure("slope_hold_10pct", kProvingGround, OnTheSlope(), [](CarSession& s) {
         s.Driver().Inputs = {};
         s.Driver().Inputs.handBrake = true;
         for (float t = 0; t < 2; t += s.StepTime())
@@ -178,7 +185,7 @@ int CarTest(const GameOptions& options, const std::string& car) {
             s.Step();
         return Metres(host::Distance(from, s.Car().GetNode().Position()), 4);
     });
-    return m.failed ? 2 : 0;
+    return r.failed ? 2 : 0;
 }
 
 }  // namespace app

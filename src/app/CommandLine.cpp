@@ -4,6 +4,7 @@
 
 #include "app/BakeTerrain.h"
 #include "app/Commands.h"
+#include "app/Plot.h"
 
 namespace app {
 
@@ -59,6 +60,21 @@ int RunCommandLine(int argc, char** argv) {
     std::string cartestCar;
     auto* cartestCmd = cli.add_subcommand("cartest", "Measure a car on the proving ground (headless)");
     cartestCmd->add_option("car", cartestCar, "Car template")->required();
+    std::string cartestTelemetry;
+    cartestCmd->add_option("--telemetry", cartestTelemetry,
+                           "Folder for one CSV of the car's state per figure (NAME.csv, as run --telemetry)");
+
+    PlotOptions plot;
+    auto* plotCmd = cli.add_subcommand(
+        "plot", "Draw columns of a telemetry CSV against time in stacked panels and write a PNG");
+    plotCmd->add_option("telemetry", plot.csv, "Telemetry CSV (run --telemetry, cartest --telemetry)")
+        ->required();
+    plotCmd->add_option("--out", plot.out, "PNG file to write")->required();
+    plotCmd->add_option("--columns", plot.columns,
+                        std::string("Panels top to bottom, comma-separated; '+' shares a panel, '*' matches "
+                                    "any text (default: ") +
+                            DefaultPlotColumns() + ")");
+    plotCmd->add_option("--size", plot.size, "Picture size WxH (default: 1400 wide, 150 pixels a panel)");
 
     std::string bakeScene;
     auto* bakeCmd =
@@ -88,8 +104,9 @@ int RunCommandLine(int argc, char** argv) {
         std::vector<std::filesystem::path> paths(files.begin(), files.end());
         return CheckFiles(game, paths);
     }
-    if (*cartestCmd) return CarTest(game, cartestCar);
+    if (*cartestCmd) return CarTest(game, cartestCar, cartestTelemetry);
     if (*bakeCmd) return BakeTerrain(game, bakeScene);
+    if (*plotCmd) return Plot(plot);
     if (*listCmd) return ListScenes(game);
     return PlayDefault(game);
 }

@@ -8,9 +8,9 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderCommands.h"
 #include "engine/scene/CheckFile.h"
-#include "host/ComponentRegistry.h"
-#include "host/Resources.h"
-#include "host/StateHash.h"
+#include "host/reflect/ComponentRegistry.h"
+#include "host/reflect/Resources.h"
+#include "host/reflect/StateHash.h"
 
 namespace app {
 

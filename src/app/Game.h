@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host/Host.h"
+#include "host/core/Host.h"
 
 namespace engine {
 class Renderer;

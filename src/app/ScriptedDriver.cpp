@@ -1,6 +1,6 @@
 #include "app/ScriptedDriver.h"
 
-#include "host/Time.h"
+#include "host/core/Time.h"
 
 namespace app {
 

@@ -4,7 +4,7 @@
 
 #include "app/DriveTrack.h"
 #include "foundation/ICarControl.h"
-#include "host/Component.h"
+#include "host/core/Component.h"
 
 namespace app {
 

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "host/Component.h"
-#include "host/Ref.h"
+#include "host/core/Component.h"
+#include "host/core/Ref.h"
+#include "host/math/Vector3.h"
 
 namespace Zorvan {
 class CarController;
@@ -12,6 +13,9 @@ class CarController;
 namespace app {
 
 // Writes one CSV row of a car's state per physics step (as the step begins) to an open file.
+// Angles in degrees (velocity_angle is the body slip, + sliding right), yaw_rate in deg/s
+// (+ turning right), lateral_g (+ right) and longitudinal_g (+ forward) are the body's
+// acceleration over the last step; each wheel's slip ratio and slip angle (radians) follow.
 class TelemetryRecorder final : public host::Component {
 public:
     using host::Component::Component;
@@ -22,6 +26,10 @@ public:
     // The header naming the columns of a car with that many wheels.
     static void WriteHeader(std::FILE* out, int wheels);
     void FixedUpdate() override;
+
+private:
+    host::Vector3 velocity_;  // the last row's
+    bool hasVelocity_ = false;
 };
 
 }  // namespace app

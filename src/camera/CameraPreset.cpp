@@ -1,7 +1,7 @@
 #include "camera/CameraPreset.h"
 
-#include "host/Host.h"
-#include "host/Mathf.h"
+#include "host/core/Host.h"
+#include "host/math/Mathf.h"
 
 namespace Zorvan {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <tuple>
 
-#include "host/Node.h"
-#include "host/Quaternion.h"
-#include "host/Ref.h"
-#include "host/Reflect.h"
-#include "host/Vector2.h"
-#include "host/Vector3.h"
+#include "host/core/Node.h"
+#include "host/core/Ref.h"
+#include "host/math/Quaternion.h"
+#include "host/math/Vector2.h"
+#include "host/math/Vector3.h"
+#include "host/reflect/Reflect.h"
 
 namespace Zorvan {
 

@@ -1,6 +1,6 @@
 #include "camera/LookAtTransform.h"
 
-#include "host/Quaternion.h"
+#include "host/math/Quaternion.h"
 
 namespace Zorvan {
 

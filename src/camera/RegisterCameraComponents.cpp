@@ -2,7 +2,7 @@
 
 #include "camera/CameraController.h"
 #include "camera/LookAtTransform.h"
-#include "host/ComponentRegistry.h"
+#include "host/reflect/ComponentRegistry.h"
 
 namespace Zorvan {
 

@@ -1,8 +1,8 @@
 #include "content/Bobber.h"
 
-#include "host/Host.h"
-#include "host/Mathf.h"
-#include "host/Noise.h"
+#include "host/core/Host.h"
+#include "host/math/Mathf.h"
+#include "host/math/Noise.h"
 
 namespace content {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "content/SoundSynth.h"
-#include "host/Host.h"
-#include "host/Resources.h"
+#include "host/core/Host.h"
+#include "host/reflect/Resources.h"
 
 namespace content {
 

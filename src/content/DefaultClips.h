@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "host/AudioClip.h"
+#include "host/audio/AudioClip.h"
 
 namespace host {
 class Host;

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "host/Host.h"
-#include "host/Mathf.h"
-#include "host/Resources.h"
+#include "host/core/Host.h"
+#include "host/math/Mathf.h"
+#include "host/reflect/Resources.h"
 
 namespace content {
 

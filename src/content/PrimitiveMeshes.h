@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "host/Mesh.h"
+#include "host/mesh/Mesh.h"
 
 namespace host {
 class Host;

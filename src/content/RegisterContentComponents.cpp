@@ -3,7 +3,7 @@
 #include "content/Bobber.h"
 #include "content/Spawner.h"
 #include "content/Spinner.h"
-#include "host/ComponentRegistry.h"
+#include "host/reflect/ComponentRegistry.h"
 
 namespace content {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/AssetRef.h"
-#include "host/Reflect.h"
+#include "host/reflect/AssetRef.h"
+#include "host/reflect/Reflect.h"
 
 namespace content {
 

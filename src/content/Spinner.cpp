@@ -1,7 +1,7 @@
 #include "content/Spinner.h"
 
-#include "host/Node.h"
-#include "host/Time.h"
+#include "host/core/Node.h"
+#include "host/core/Time.h"
 
 namespace content {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/Reflect.h"
-#include "host/Vector3.h"
+#include "host/math/Vector3.h"
+#include "host/reflect/Reflect.h"
 
 namespace content {
 

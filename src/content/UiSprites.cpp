@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "host/Host.h"
-#include "host/Resources.h"
+#include "host/core/Host.h"
+#include "host/reflect/Resources.h"
 
 namespace content {
 

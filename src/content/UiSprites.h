@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "host/Texture.h"
+#include "host/render/Texture.h"
 
 namespace host {
 class Host;

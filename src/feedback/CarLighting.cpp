@@ -1,6 +1,6 @@
 #include "feedback/CarLighting.h"
 
-#include "host/StateHash.h"
+#include "host/reflect/StateHash.h"
 
 namespace Zorvan {
 

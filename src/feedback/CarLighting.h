@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feedback/TurnsStates.h"
-#include "host/Component.h"
+#include "host/core/Component.h"
 
 namespace host {
 class StateHasher;

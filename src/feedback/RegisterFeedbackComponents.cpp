@@ -1,7 +1,7 @@
 #include "feedback/RegisterFeedbackComponents.h"
 
 #include "feedback/CarLighting.h"
-#include "host/ComponentRegistry.h"
+#include "host/reflect/ComponentRegistry.h"
 
 namespace Zorvan {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/EnumInfo.h"
+#include "host/reflect/EnumInfo.h"
 
 namespace Zorvan {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <type_traits>
 
-#include "host/Event.h"
+#include "host/core/Event.h"
 
 // Raises an event or calls a callback only when someone listens; the game raises every event
 // through here so that a missing subscriber is never an error. The argument types come from the

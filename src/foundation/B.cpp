@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "host/Host.h"
-#include "host/Resources.h"
+#include "host/core/Host.h"
+#include "host/reflect/Resources.h"
 
 namespace Zorvan {
 

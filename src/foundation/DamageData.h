@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/Vector3.h"
+#include "host/math/Vector3.h"
 
 namespace Zorvan {
 

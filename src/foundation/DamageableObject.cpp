@@ -1,9 +1,9 @@
 #include "foundation/DamageableObject.h"
 
 #include "foundation/ActionExtentions.h"
-#include "host/Mathf.h"
-#include "host/Mesh.h"
-#include "host/Node.h"
+#include "host/core/Node.h"
+#include "host/math/Mathf.h"
+#include "host/mesh/Mesh.h"
 
 namespace Zorvan {
 

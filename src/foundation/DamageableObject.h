@@ -4,12 +4,12 @@
 #include <optional>
 #include <tuple>
 
-#include "host/Component.h"
-#include "host/Event.h"
-#include "host/MeshFilter.h"
-#include "host/Ref.h"
-#include "host/Reflect.h"
-#include "host/Vector3.h"
+#include "host/core/Component.h"
+#include "host/core/Event.h"
+#include "host/core/Ref.h"
+#include "host/math/Vector3.h"
+#include "host/mesh/MeshFilter.h"
+#include "host/reflect/Reflect.h"
 
 namespace Zorvan {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/DamageableObject.h"
-#include "host/Ref.h"
+#include "host/core/Ref.h"
 
 namespace Zorvan {
 

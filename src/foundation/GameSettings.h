@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "foundation/MeasurementSystem.h"
-#include "host/AssetRef.h"
-#include "host/Reflect.h"
+#include "host/reflect/AssetRef.h"
+#include "host/reflect/Reflect.h"
 
 namespace Zorvan {
 class VehicleController;

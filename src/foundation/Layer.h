@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/Reflect.h"
+#include "host/reflect/Reflect.h"
 
 namespace Zorvan {
 

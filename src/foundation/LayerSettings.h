@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "host/Reflect.h"
+#include "host/reflect/Reflect.h"
 
 namespace Zorvan::GameBalance {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "host/Mathf.h"
+#include "host/math/Mathf.h"
 
 int MathExtentions::Repeat(int value, int minValue, int maxValue) {
     // Same result as adding or subtracting the range until the value fits, without the loop.

@@ -1,6 +1,6 @@
 #include "foundation/MoveableDO.h"
 
-#include "host/Node.h"
+#include "host/core/Node.h"
 
 namespace Zorvan {
 

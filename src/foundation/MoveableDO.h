@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "foundation/DamageableObject.h"
-#include "host/Vector3.h"
+#include "host/math/Vector3.h"
 
 namespace Zorvan {
 

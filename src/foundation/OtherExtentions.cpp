@@ -1,7 +1,7 @@
 #include "foundation/OtherExtentions.h"
 
-#include "host/Component.h"
-#include "host/Node.h"
+#include "host/core/Component.h"
+#include "host/core/Node.h"
 
 void OtherExtentions::SetActive(host::Component& component, bool active) {
     component.GetNode().SetActive(active);

@@ -6,7 +6,7 @@
 #include "foundation/MoveableDO.h"
 #include "foundation/ResourcesSettings.h"
 #include "foundation/Settings.h"
-#include "host/ComponentRegistry.h"
+#include "host/reflect/ComponentRegistry.h"
 
 namespace Zorvan {
 

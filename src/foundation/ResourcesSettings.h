@@ -2,8 +2,8 @@
 
 #include <tuple>
 
-#include "host/AssetRef.h"
-#include "host/Reflect.h"
+#include "host/reflect/AssetRef.h"
+#include "host/reflect/Reflect.h"
 
 namespace Zorvan {
 class PlayerController;

@@ -3,7 +3,7 @@
 #include <string>
 #include <tuple>
 
-#include "host/Reflect.h"
+#include "host/reflect/Reflect.h"
 
 namespace Zorvan {
 

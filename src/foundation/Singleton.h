@@ -2,11 +2,11 @@
 
 #include <tuple>
 
-#include "host/Component.h"
-#include "host/Host.h"
-#include "host/Node.h"
-#include "host/Ref.h"
-#include "host/Reflect.h"
+#include "host/core/Component.h"
+#include "host/core/Host.h"
+#include "host/core/Node.h"
+#include "host/core/Ref.h"
+#include "host/reflect/Reflect.h"
 
 namespace Zorvan {
 

@@ -1,6 +1,6 @@
 #include "foundation/TransformExtensions.h"
 
-#include "host/UiRect.h"
+#include "host/ui/UiRect.h"
 
 void TransformExtensions::SetGlobalX(host::Node& node, float x) {
     host::Vector3 p = node.Position();

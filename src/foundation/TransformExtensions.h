@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "host/Node.h"
+#include "host/core/Node.h"
 
 namespace host {
 class UiRect;

@@ -1,7 +1,7 @@
 #include "game/InitializePlayer.h"
 
 #include "game/GameController.h"
-#include "host/Host.h"
+#include "host/core/Host.h"
 #include "vehicle/CarController.h"
 #include "vehicle/VehicleController.h"
 

@@ -2,9 +2,9 @@
 
 #include <tuple>
 
-#include "host/Component.h"
-#include "host/Ref.h"
-#include "host/Reflect.h"
+#include "host/core/Component.h"
+#include "host/core/Ref.h"
+#include "host/reflect/Reflect.h"
 #include "vehicle/CarController.h"
 #include "vehicle/VehicleController.h"
 

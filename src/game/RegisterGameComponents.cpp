@@ -2,7 +2,7 @@
 
 #include "game/GameController.h"
 #include "game/PlayerController.h"
-#include "host/ComponentRegistry.h"
+#include "host/reflect/ComponentRegistry.h"
 
 namespace Zorvan {
 

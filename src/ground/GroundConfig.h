@@ -3,10 +3,10 @@
 #include <string>
 #include <tuple>
 
-#include "host/AssetRef.h"
-#include "host/AudioClip.h"
-#include "host/ParticleEmitter.h"
-#include "host/Reflect.h"
+#include "host/audio/AudioClip.h"
+#include "host/reflect/AssetRef.h"
+#include "host/reflect/Reflect.h"
+#include "host/render/ParticleEmitter.h"
 
 namespace Zorvan {
 

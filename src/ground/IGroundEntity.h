@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ground/GroundConfig.h"
-#include "host/Component.h"
-#include "host/Vector3.h"
+#include "host/core/Component.h"
+#include "host/math/Vector3.h"
 
 namespace Zorvan {
 

@@ -3,7 +3,7 @@
 #include "ground/GroundDetection.h"
 #include "ground/ObjectGroundEntity.h"
 #include "ground/TerrainGroundEntity.h"
-#include "host/ComponentRegistry.h"
+#include "host/reflect/ComponentRegistry.h"
 
 namespace Zorvan {
 

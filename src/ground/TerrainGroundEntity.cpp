@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/Log.h"
-#include "host/Node.h"
+#include "host/core/Log.h"
+#include "host/core/Node.h"
 
 namespace Zorvan {
 

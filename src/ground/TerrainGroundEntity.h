@@ -6,8 +6,8 @@
 
 #include "ground/IGroundEntity.h"
 #include "ground/TerrainGroundConfig.h"
-#include "host/Ref.h"
-#include "host/Terrain.h"
+#include "host/core/Ref.h"
+#include "host/render/Terrain.h"
 
 namespace Zorvan {
 

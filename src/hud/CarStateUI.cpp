@@ -3,11 +3,11 @@
 #include <string>
 
 #include "foundation/B.h"
-#include "host/Clone.h"
-#include "host/Host.h"
-#include "host/Mathf.h"
-#include "host/Quaternion.h"
-#include "host/Time.h"
+#include "host/core/Host.h"
+#include "host/core/Time.h"
+#include "host/math/Mathf.h"
+#include "host/math/Quaternion.h"
+#include "host/reflect/Clone.h"
 #include "hud/Needle.h"
 #include "vehicle/CarController.h"
 #include "vehicle/VehicleController.h"

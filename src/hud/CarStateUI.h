@@ -6,14 +6,14 @@
 
 #include "foundation/DamageableObject.h"
 #include "game/InitializePlayer.h"
-#include "host/Color.h"
-#include "host/Event.h"
-#include "host/Node.h"
-#include "host/Ref.h"
-#include "host/Reflect.h"
-#include "host/Routine.h"
-#include "host/UiImage.h"
-#include "host/UiText.h"
+#include "host/core/Event.h"
+#include "host/core/Node.h"
+#include "host/core/Ref.h"
+#include "host/core/Routine.h"
+#include "host/math/Color.h"
+#include "host/reflect/Reflect.h"
+#include "host/ui/UiImage.h"
+#include "host/ui/UiText.h"
 #include "hud/RpmState.h"
 
 namespace Zorvan {

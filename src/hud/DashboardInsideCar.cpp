@@ -1,8 +1,8 @@
 #include "hud/DashboardInsideCar.h"
 
-#include "host/Host.h"
-#include "host/Mathf.h"
-#include "host/Quaternion.h"
+#include "host/core/Host.h"
+#include "host/math/Mathf.h"
+#include "host/math/Quaternion.h"
 #include "hud/Needle.h"
 #include "vehicle/CarController.h"
 

@@ -3,9 +3,9 @@
 #include <tuple>
 
 #include "foundation/DamageableObject.h"
-#include "host/Node.h"
-#include "host/Ref.h"
-#include "host/Reflect.h"
+#include "host/core/Node.h"
+#include "host/core/Ref.h"
+#include "host/reflect/Reflect.h"
 
 namespace Zorvan {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "host/Node.h"
-#include "host/Quaternion.h"
-#include "host/Vector3.h"
+#include "host/core/Node.h"
+#include "host/math/Quaternion.h"
+#include "host/math/Vector3.h"
 
 namespace Zorvan {
 

@@ -1,6 +1,6 @@
 #include "hud/RegisterHudComponents.h"
 
-#include "host/ComponentRegistry.h"
+#include "host/reflect/ComponentRegistry.h"
 #include "hud/CarStateUI.h"
 #include "hud/DashboardInsideCar.h"
 

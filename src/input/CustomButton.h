@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/UiButton.h"
+#include "host/ui/UiButton.h"
 
 namespace Zorvan {
 

@@ -1,9 +1,9 @@
 #include "input/MobileButtonsPanel.h"
 
-#include "host/Log.h"
-#include "host/Mathf.h"
-#include "host/Node.h"
-#include "host/Time.h"
+#include "host/core/Log.h"
+#include "host/core/Node.h"
+#include "host/core/Time.h"
+#include "host/math/Mathf.h"
 
 namespace Zorvan {
 

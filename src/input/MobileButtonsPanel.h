@@ -2,12 +2,12 @@
 
 #include <tuple>
 
-#include "host/Component.h"
-#include "host/Event.h"
-#include "host/Ref.h"
-#include "host/Reflect.h"
-#include "host/UiButton.h"
-#include "host/UiRect.h"
+#include "host/core/Component.h"
+#include "host/core/Event.h"
+#include "host/core/Ref.h"
+#include "host/reflect/Reflect.h"
+#include "host/ui/UiButton.h"
+#include "host/ui/UiRect.h"
 
 namespace Zorvan {
 

@@ -1,8 +1,8 @@
 #include "input/MobileUI.h"
 
 #include "game/GameController.h"
-#include "host/Host.h"
-#include "host/Node.h"
+#include "host/core/Host.h"
+#include "host/core/Node.h"
 
 namespace Zorvan {
 

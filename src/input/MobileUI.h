@@ -3,9 +3,9 @@
 #include <tuple>
 
 #include "foundation/Singleton.h"
-#include "host/Ref.h"
-#include "host/Reflect.h"
-#include "host/UiButton.h"
+#include "host/core/Ref.h"
+#include "host/reflect/Reflect.h"
+#include "host/ui/UiButton.h"
 #include "input/CustomButton.h"
 
 namespace Zorvan {

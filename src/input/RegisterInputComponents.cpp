@@ -1,6 +1,6 @@
 #include "input/RegisterInputComponents.h"
 
-#include "host/ComponentRegistry.h"
+#include "host/reflect/ComponentRegistry.h"
 #include "input/CustomButton.h"
 #include "input/MobileButtonsPanel.h"
 #include "input/MobileUI.h"

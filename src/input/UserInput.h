@@ -5,10 +5,10 @@
 
 #include "foundation/ICarControl.h"
 #include "game/InitializePlayer.h"
-#include "host/Event.h"
-#include "host/Ref.h"
-#include "host/Reflect.h"
-#include "host/Vector2.h"
+#include "host/core/Event.h"
+#include "host/core/Ref.h"
+#include "host/math/Vector2.h"
+#include "host/reflect/Reflect.h"
 
 namespace host {
 class Input;

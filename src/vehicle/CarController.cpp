@@ -1,11 +1,11 @@
 #include "vehicle/CarController.h"
 
 #include "foundation/ActionExtentions.h"
-#include "host/Host.h"
-#include "host/Mathf.h"
-#include "host/Random.h"
-#include "host/StateHash.h"
-#include "host/Time.h"
+#include "host/core/Host.h"
+#include "host/core/Time.h"
+#include "host/math/Mathf.h"
+#include "host/math/Random.h"
+#include "host/reflect/StateHash.h"
 #include "vehicle/Wheel.h"
 
 namespace Zorvan {

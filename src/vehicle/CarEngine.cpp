@@ -1,7 +1,7 @@
 // The engine-speed model and the transmission of CarController.
 
 #include "foundation/ICarControl.h"
-#include "host/Mathf.h"
+#include "host/math/Mathf.h"
 #include "vehicle/CarController.h"
 #include "vehicle/Wheel.h"
 

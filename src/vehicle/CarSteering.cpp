@@ -1,9 +1,9 @@
 // Brakes, steering and the driving assists of CarController.
 
-#include "host/Mathf.h"
-#include "host/Quaternion.h"
-#include "host/RigidBody.h"
-#include "host/Vector3.h"
+#include "host/math/Mathf.h"
+#include "host/math/Quaternion.h"
+#include "host/math/Vector3.h"
+#include "host/physics/RigidBody.h"
 #include "vehicle/CarController.h"
 #include "vehicle/Wheel.h"
 

@@ -1,6 +1,6 @@
 #include "vehicle/RegisterVehicleComponents.h"
 
-#include "host/ComponentRegistry.h"
+#include "host/reflect/ComponentRegistry.h"
 #include "vehicle/CarController.h"
 #include "vehicle/VehicleController.h"
 #include "vehicle/Wheel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/Curve.h"
-#include "host/Reflect.h"
+#include "host/math/Curve.h"
+#include "host/reflect/Reflect.h"
 
 namespace Zorvan {
 

@@ -5,10 +5,10 @@
 #include "foundation/C.h"
 #include "foundation/GameSettings.h"
 #include "foundation/VectorExtentions.h"
-#include "host/Collision.h"
-#include "host/Log.h"
-#include "host/StateHash.h"
-#include "host/Time.h"
+#include "host/core/Log.h"
+#include "host/core/Time.h"
+#include "host/physics/Collision.h"
+#include "host/reflect/StateHash.h"
 #include "vehicle/Wheel.h"
 
 namespace Zorvan {

@@ -4,14 +4,14 @@
 #include <tuple>
 #include <vector>
 
-#include "host/Bounds.h"
-#include "host/Component.h"
-#include "host/Event.h"
-#include "host/MeshRenderer.h"
-#include "host/Node.h"
-#include "host/Ref.h"
-#include "host/Reflect.h"
-#include "host/RigidBody.h"
+#include "host/core/Component.h"
+#include "host/core/Event.h"
+#include "host/core/Node.h"
+#include "host/core/Ref.h"
+#include "host/math/Bounds.h"
+#include "host/physics/RigidBody.h"
+#include "host/reflect/Reflect.h"
+#include "host/render/MeshRenderer.h"
 
 namespace host {
 struct Collision;

@@ -2,12 +2,12 @@
 
 #include "ground/GroundDetection.h"
 #include "ground/IGroundEntity.h"
-#include "host/Host.h"
-#include "host/Mathf.h"
-#include "host/MeshCollider.h"
-#include "host/RigidBody.h"
-#include "host/StateHash.h"
-#include "host/Time.h"
+#include "host/core/Host.h"
+#include "host/core/Time.h"
+#include "host/math/Mathf.h"
+#include "host/physics/MeshCollider.h"
+#include "host/physics/RigidBody.h"
+#include "host/reflect/StateHash.h"
 #include "vehicle/VehicleController.h"
 
 namespace Zorvan {

@@ -5,13 +5,13 @@
 
 #include "foundation/MoveableDO.h"
 #include "ground/GroundConfig.h"
-#include "host/Event.h"
-#include "host/Node.h"
-#include "host/Quaternion.h"
-#include "host/Ref.h"
-#include "host/Reflect.h"
-#include "host/Vector3.h"
-#include "host/WheelCollider.h"
+#include "host/core/Event.h"
+#include "host/core/Node.h"
+#include "host/core/Ref.h"
+#include "host/math/Quaternion.h"
+#include "host/math/Vector3.h"
+#include "host/reflect/Reflect.h"
+#include "host/wheels/WheelCollider.h"
 
 namespace host {
 class StateHasher;

@@ -11,8 +11,8 @@
 #include "app/RunZorvan.h"
 #include "ground/GroundDetection.h"
 #include "ground/TerrainGroundEntity.h"
-#include "host/Node.h"
-#include "host/Scene.h"
+#include "host/core/Node.h"
+#include "host/core/Scene.h"
 
 namespace {
 

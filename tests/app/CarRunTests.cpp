@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -13,8 +14,8 @@
 #include "app/CommandLine.h"
 #include "app/RunZorvan.h"
 #include "app/ScriptedDriver.h"
-#include "host/Quaternion.h"
-#include "host/WheelCollider.h"
+#include "host/math/Quaternion.h"
+#include "host/wheels/WheelCollider.h"
 #include "vehicle/CarController.h"
 #include "vehicle/Wheel.h"
 
@@ -91,9 +92,26 @@ TEST(CarRunScene, SameRunWritesIdenticalTelemetry) {
         EXPECT_NE(it, header.end()) << name;
         return static_cast<std::size_t>(it - header.begin());
     };
-    for (const char* name :
-         {"t", "x", "y", "z", "speed_kmh", "rpm", "gear", "throttle", "brake", "steer", "velocity_angle",
-          "grounded", "abs", "tcs", "w0_forward_slip", "w3_sideways_slip"})
+    for (const char* name : {"t",
+                             "x",
+                             "y",
+                             "z",
+                             "speed_kmh",
+                             "rpm",
+                             "gear",
+                             "throttle",
+                             "brake",
+                             "steer",
+                             "velocity_angle",
+                             "grounded",
+                             "abs",
+                             "tcs",
+                             "handbrake",
+                             "lateral_g",
+                             "longitudinal_g",
+                             "yaw_rate",
+                             "w0_forward_slip",
+                             "w3_sideways_slip"})
         column(name);
 
     // The script reached the car: it pulled away up the straight, then braked and steered.
@@ -104,6 +122,19 @@ TEST(CarRunScene, SameRunWritesIdenticalTelemetry) {
     EXPECT_GT(std::stof(at(4)[column("brake")]), 0);
     EXPECT_NE(std::stof(at(4)[column("steer")]), 0);
     EXPECT_EQ(at(2.9)[column("grounded")], "1");
+    // Pulling away, then braking while turning left: the body's own axes, signed as the drift angle.
+    const auto mean = [&](const std::string& name, double from, double to) {
+        double sum = 0;
+        int n = 0;
+        for (double t = from; t < to; t += 0.02, ++n)
+            sum += std::stod(at(t)[column(name)]);
+        return sum / n;
+    };
+    EXPECT_GT(mean("longitudinal_g", 1.5, 2.5), 0.2);
+    EXPECT_LT(std::abs(mean("lateral_g", 1.5, 2.5)), 0.02);
+    EXPECT_LT(mean("longitudinal_g", 3.1, 3.45), -0.3);
+    EXPECT_LT(mean("lateral_g", 3.1, 3.45), -0.05);
+    EXPECT_LT(mean("yaw_rate", 3.1, 3.45), -5);
 }
 
 TEST(CarRunScene, BadTrackNamesItsPlaceAndExitsTwo) {
@@ -129,7 +160,8 @@ TEST(CarRunScene, UnknownCarExitsTwo) {
 }
 
 TEST(CarRunScene, CarTestPrintsEveryFigureWithItsUnit) {
-    const Result r = Zorvan({"cartest", "hatch"});
+    TempDir dir;
+    const Result r = Zorvan({"cartest", "hatch", "--telemetry", dir.Path("runs")});
     ASSERT_EQ(r.code, 0) << r.err;
     // name, unit, and a range any working car lands in (a broken drivetrain or brake does not).
     struct Figure {
@@ -137,22 +169,50 @@ TEST(CarRunScene, CarTestPrintsEveryFigureWithItsUnit) {
         const char* unit;
         double low, high;
     };
-    for (const Figure& f : {Figure{"accel_0_100_kmh", "s", 4, 20}, Figure{"top_speed", "km/h", 120, 300},
-                            Figure{"brake_100_0_abs", "m", 25, 80}, Figure{"brake_100_0_no_abs", "m", 25, 90},
-                            Figure{"quarter_mile", "s", 12, 25}, Figure{"skidpad_50m", "g", 0.5, 1.2},
-                            Figure{"slope_hold_10pct", "m", 0, 0.05}}) {
-        const std::string key = std::string(f.name) + ": ";
-        const auto at = r.out.find(key);
+    std::map<std::string, double> values;
+    for (const Figure& f :
+         {Figure{"accel_0_100_kmh", "s", 4, 20}, Figure{"accel_0_100_no_tcs", "s", 4, 20},
+          Figure{"top_speed", "km/h", 120, 300}, Figure{"brake_100_0_abs", "m", 25, 80},
+          Figure{"brake_100_0_no_abs", "m", 25, 90}, Figure{"brake_100_0_ideal", "m", 20, 60},
+          Figure{"quarter_mile", "s", 12, 25}, Figure{"skidpad_50m", "g", 0.5, 1.2},
+          Figure{"understeer_gradient", "deg/g", -2, 15}, Figure{"yaw_gain", "1/s", 0.5, 10},
+          Figure{"straight_line_drift", "m", 0, 5}, Figure{"brake_turn_80", "deg", 5, 120},
+          Figure{"slope_hold_10pct", "m", 0, 0.05}}) {
+        const std::string key = "\n" + std::string(f.name) + ": ";
+        const auto at = ("\n" + r.out).find(key);
         ASSERT_NE(at, std::string::npos) << f.name << "\n" << r.out;
-        std::istringstream line(r.out.substr(at + key.size()));
+        std::istringstream line(r.out.substr(at + key.size() - 1));
         double value = -1;
-        std::string unit;
+        std::string unit, rest;
         line >> value >> unit;
+        std::getline(line, rest);
         EXPECT_EQ(unit, f.unit) << f.name;
         EXPECT_GE(value, f.low) << f.name;
         EXPECT_LE(value, f.high) << f.name;
+        if (f.name != std::string("top_speed")) {
+            EXPECT_EQ(rest, "") << f.name << ": one value, one unit";
+        }
+        values[f.name] = value;
     }
     EXPECT_NE(r.out.find("km/h (gear "), std::string::npos) << r.out;
+    // No brake beats every tyre at its peak; a good ABS comes close.
+    EXPECT_LE(values["brake_100_0_ideal"], values["brake_100_0_abs"]);
+    EXPECT_GE(values["brake_100_0_ideal"], 0.7 * values["brake_100_0_abs"]);
+
+    // Each figure's run, whole, under its own name, and nothing else.
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.Path("runs")))
+        files.push_back(entry.path().stem().string());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> names;
+    for (const auto& [name, value] : values)
+        names.push_back(name);
+    EXPECT_EQ(files, names);
+    const std::vector<std::string> launch = Lines(dir.Path("runs/accel_0_100_kmh.csv"));
+    ASSERT_GT(launch.size(), 2u);
+    EXPECT_EQ(Cells(launch[0]).size(), Cells(launch.back()).size());
+    const double seconds = std::stod(Cells(launch.back())[0]) - std::stod(Cells(launch[1])[0]);
+    EXPECT_NEAR(seconds, values["accel_0_100_kmh"], 0.05) << "the run from rest to 100 km/h, settled first";
 
     EXPECT_EQ(Zorvan({"cartest", "lorry"}).code, 2);
 }

@@ -8,7 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/Game.h"
 #include "app/RunZorvan.h"
-#include "host/StateHash.h"
+#include "host/reflect/StateHash.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "camera/CameraController.h"
 #include "camera/CameraRig.h"
-#include "host/BoxCollider.h"
-#include "host/Quaternion.h"
+#include "host/math/Quaternion.h"
+#include "host/physics/BoxCollider.h"
 
 namespace camera_test {
 namespace {

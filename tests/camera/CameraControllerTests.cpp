@@ -16,11 +16,11 @@
 
 #include "camera/CameraRig.h"
 #include "camera/RegisterCameraComponents.h"
-#include "host/AudioClip.h"
-#include "host/AudioSource.h"
-#include "host/ComponentRegistry.h"
-#include "host/Quaternion.h"
-#include "host/UiButton.h"
+#include "host/audio/AudioClip.h"
+#include "host/audio/AudioSource.h"
+#include "host/math/Quaternion.h"
+#include "host/reflect/ComponentRegistry.h"
+#include "host/ui/UiButton.h"
 #include "input/MobileUI.h"
 #include "input/UserInput.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/Host.h"
-#include "host/Quaternion.h"
+#include "host/core/Host.h"
+#include "host/math/Quaternion.h"
 #include "support/TestHost.h"
 
 namespace {

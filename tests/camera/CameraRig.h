@@ -8,11 +8,11 @@
 
 #include "camera/CameraController.h"
 #include "camera/CameraPreset.h"
-#include "host/Camera.h"
-#include "host/Host.h"
-#include "host/Node.h"
-#include "host/Quaternion.h"
-#include "host/Vector3.h"
+#include "host/core/Host.h"
+#include "host/core/Node.h"
+#include "host/math/Quaternion.h"
+#include "host/math/Vector3.h"
+#include "host/render/Camera.h"
 #include "vehicle/CarScene.h"
 
 namespace camera_test {

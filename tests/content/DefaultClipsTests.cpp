@@ -12,7 +12,7 @@
 #include "content/DefaultClips.h"
 #include "content/FrequencyAnalysis.h"
 #include "engine/scene/JsonResources.h"
-#include "host/Resources.h"
+#include "host/reflect/Resources.h"
 #include "support/TestHost.h"
 
 namespace {

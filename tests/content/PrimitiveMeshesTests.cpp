@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/Vector3.h"
+#include "host/math/Vector3.h"
 
 // Every face must point out of the shape: the renderer culls and lights by it.
 TEST(PrimitiveMeshesTest, FacesPointOutwardsAndNormalsAgree) {

@@ -7,8 +7,8 @@
 #include "engine/scene/CheckFile.h"
 #include "engine/scene/JsonResources.h"
 #include "engine/scene/SceneSave.h"
-#include "host/Resources.h"
-#include "host/StateHash.h"
+#include "host/reflect/Resources.h"
+#include "host/reflect/StateHash.h"
 #include "support/ReflectTypes.h"
 #include "support/TestHost.h"
 

@@ -6,9 +6,9 @@
 
 #include "foundation/DamageableObjectData.h"
 #include "foundation/MoveableDO.h"
-#include "host/Host.h"
-#include "host/Mesh.h"
-#include "host/MeshFilter.h"
+#include "host/core/Host.h"
+#include "host/mesh/Mesh.h"
+#include "host/mesh/MeshFilter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/UiRect.h"
+#include "host/ui/UiRect.h"
 
 #include <functional>
 #include <string>
@@ -9,7 +9,7 @@
 #include "foundation/ActionExtentions.h"
 #include "foundation/OtherExtentions.h"
 #include "foundation/TransformExtensions.h"
-#include "host/Host.h"
+#include "host/core/Host.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "engine/scene/JsonResources.h"
 #include "foundation/DamageableObject.h"
 #include "foundation/Settings.h"
-#include "host/ComponentRegistry.h"
-#include "host/Host.h"
-#include "host/Resources.h"
+#include "host/core/Host.h"
+#include "host/reflect/ComponentRegistry.h"
+#include "host/reflect/Resources.h"
 #include "support/TestHost.h"
 
 namespace {

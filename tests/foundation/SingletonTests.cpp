@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/JsonResources.h"
-#include "host/Host.h"
-#include "host/Resources.h"
+#include "host/core/Host.h"
+#include "host/reflect/Resources.h"
 #include "support/TestHost.h"
 
 namespace {

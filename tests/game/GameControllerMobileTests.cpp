@@ -5,7 +5,7 @@
 
 #include "game/GameController.h"
 #include "game/GameScene.h"
-#include "host/UiButton.h"
+#include "host/ui/UiButton.h"
 #include "input/MobileUI.h"
 
 namespace game_test {

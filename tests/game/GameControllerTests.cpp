@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/GameScene.h"
-#include "host/Screen.h"
-#include "host/UiText.h"
+#include "host/core/Screen.h"
+#include "host/ui/UiText.h"
 
 namespace game_test {
 namespace {

@@ -7,7 +7,7 @@
 #include "ground/ObjectGroundEntity.h"
 #include "ground/RegisterGroundComponents.h"
 #include "ground/TerrainGroundEntity.h"
-#include "host/Terrain.h"
+#include "host/render/Terrain.h"
 #include "support/TestHost.h"
 
 using Zorvan::GroundConfig;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "host/Animator.h"
-#include "host/ComponentRegistry.h"
-#include "host/Light.h"
-#include "host/MeshRenderer.h"
+#include "host/reflect/ComponentRegistry.h"
+#include "host/render/Light.h"
+#include "host/render/MeshRenderer.h"
+#include "host/ui/Animator.h"
 #include "support/TestHost.h"
 
 using host::Animator;

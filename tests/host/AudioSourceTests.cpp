@@ -4,11 +4,11 @@
 #include <memory>
 #include <vector>
 
-#include "host/AudioListener.h"
-#include "host/AudioSource.h"
-#include "host/AudioSystem.h"
-#include "host/Host.h"
-#include "host/Quaternion.h"
+#include "host/audio/AudioListener.h"
+#include "host/audio/AudioSource.h"
+#include "host/audio/AudioSystem.h"
+#include "host/core/Host.h"
+#include "host/math/Quaternion.h"
 #include "support/TestHost.h"
 
 using host::AudioClip;

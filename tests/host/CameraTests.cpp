@@ -1,9 +1,9 @@
-#include "host/Camera.h"
+#include "host/render/Camera.h"
 
 #include <gtest/gtest.h>
 
 #include "host/MathExpect.h"
-#include "host/Screen.h"
+#include "host/core/Screen.h"
 #include "support/TestHost.h"
 
 namespace {

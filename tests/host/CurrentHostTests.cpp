@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "host/Component.h"
-#include "host/Host.h"
-#include "host/Node.h"
+#include "host/core/Component.h"
+#include "host/core/Host.h"
+#include "host/core/Node.h"
 
 namespace {
 

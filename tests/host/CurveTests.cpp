@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "host/Curve.h"
+#include "host/math/Curve.h"
 
 using host::Curve;
 using host::Keyframe;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/Event.h"
+#include "host/core/Event.h"
 
 using host::Event;
 using host::Subscription;

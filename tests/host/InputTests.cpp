@@ -1,4 +1,4 @@
-#include "host/Input.h"
+#include "host/input/Input.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Component.h"
+#include "host/core/Component.h"
 #include "support/TestHost.h"
 
 namespace {

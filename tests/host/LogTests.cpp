@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/Log.h"
+#include "host/core/Log.h"
 
 namespace demo {
 struct Rpm {

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "host/Math.h"
+#include "host/math/Math.h"
 
 // Readable failure output and tolerance checks for the math types.
 namespace host {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MathExpect.h"
-#include "host/Math.h"
+#include "host/math/Math.h"
 
 using namespace host;
 

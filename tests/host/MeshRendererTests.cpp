@@ -1,16 +1,16 @@
-#include "host/MeshRenderer.h"
+#include "host/render/MeshRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "host/ComponentRegistry.h"
-#include "host/Gradient.h"
 #include "host/MathExpect.h"
-#include "host/MeshFilter.h"
-#include "host/QualitySettings.h"
-#include "host/RegisterRenderComponents.h"
-#include "host/RenderSettings.h"
+#include "host/mesh/MeshFilter.h"
+#include "host/reflect/ComponentRegistry.h"
+#include "host/render/Gradient.h"
+#include "host/render/QualitySettings.h"
+#include "host/render/RegisterRenderComponents.h"
+#include "host/render/RenderSettings.h"
 #include "support/TestHost.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "host/Mesh.h"
+#include "host/mesh/Mesh.h"
 
 #include <gtest/gtest.h>
 
-#include "host/Host.h"
-#include "host/MeshFilter.h"
+#include "host/core/Host.h"
+#include "host/mesh/MeshFilter.h"
 
 namespace {
 

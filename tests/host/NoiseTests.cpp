@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "host/Noise.h"
+#include "host/math/Noise.h"
 
 using host::PerlinNoise;
 

@@ -1,9 +1,9 @@
-#include "host/ParticleEmitter.h"
+#include "host/render/ParticleEmitter.h"
 
 #include <gtest/gtest.h>
 
 #include "host/MathExpect.h"
-#include "host/QualitySettings.h"
+#include "host/render/QualitySettings.h"
 #include "support/TestHost.h"
 
 namespace {

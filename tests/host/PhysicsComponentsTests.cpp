@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "host/BoxCollider.h"
-#include "host/CapsuleCollider.h"
-#include "host/Clone.h"
-#include "host/ComponentRegistry.h"
-#include "host/HingeJoint.h"
-#include "host/RegisterPhysicsComponents.h"
-#include "host/RigidBody.h"
-#include "host/TerrainCollider.h"
+#include "host/physics/BoxCollider.h"
+#include "host/physics/CapsuleCollider.h"
+#include "host/physics/HingeJoint.h"
+#include "host/physics/RigidBody.h"
+#include "host/physics/TerrainCollider.h"
+#include "host/reflect/Clone.h"
+#include "host/reflect/ComponentRegistry.h"
+#include "host/wheels/RegisterPhysicsComponents.h"
 #include "support/TestHost.h"
 
 namespace {

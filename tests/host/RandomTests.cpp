@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/Random.h"
+#include "host/math/Random.h"
 
 using host::Random;
 using host::RandomState;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "host/Clone.h"
-#include "host/ComponentRegistry.h"
-#include "host/Reflect.h"
-#include "host/Resources.h"
-#include "host/StateHash.h"
+#include "host/reflect/Clone.h"
+#include "host/reflect/ComponentRegistry.h"
+#include "host/reflect/Reflect.h"
+#include "host/reflect/Resources.h"
+#include "host/reflect/StateHash.h"
 #include "support/ReflectTypes.h"
 #include "support/TestHost.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Host.h"
+#include "host/core/Host.h"
 
 using host::Component;
 using host::Host;

@@ -1,4 +1,4 @@
-#include "host/Terrain.h"
+#include "host/render/Terrain.h"
 
 #include <gtest/gtest.h>
 

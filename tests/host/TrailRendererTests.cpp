@@ -1,4 +1,4 @@
-#include "host/TrailRenderer.h"
+#include "host/render/TrailRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "host/Canvas.h"
-#include "host/Input.h"
-#include "host/Screen.h"
-#include "host/UiButton.h"
-#include "host/UiDrawList.h"
-#include "host/UiEventSystem.h"
-#include "host/UiFont.h"
-#include "host/UiImage.h"
-#include "host/UiRect.h"
-#include "host/UiSystem.h"
-#include "host/UiText.h"
+#include "host/core/Screen.h"
+#include "host/input/Input.h"
+#include "host/ui/Canvas.h"
+#include "host/ui/UiButton.h"
+#include "host/ui/UiDrawList.h"
+#include "host/ui/UiEventSystem.h"
+#include "host/ui/UiFont.h"
+#include "host/ui/UiImage.h"
+#include "host/ui/UiRect.h"
+#include "host/ui/UiSystem.h"
+#include "host/ui/UiText.h"
 #include "support/TestHost.h"
 
 using host::Canvas;

@@ -5,11 +5,11 @@
 #include <numeric>
 #include <vector>
 
-#include "host/Clone.h"
-#include "host/RigidBody.h"
-#include "host/WheelCollider.h"
-#include "host/WheelGroup.h"
-#include "host/WheelSolver.h"
+#include "host/physics/RigidBody.h"
+#include "host/reflect/Clone.h"
+#include "host/wheels/WheelCollider.h"
+#include "host/wheels/WheelGroup.h"
+#include "host/wheels/WheelSolver.h"
 #include "support/TestHost.h"
 
 namespace {

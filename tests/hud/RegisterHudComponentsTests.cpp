@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/Clone.h"
-#include "host/ComponentRegistry.h"
+#include "host/reflect/Clone.h"
+#include "host/reflect/ComponentRegistry.h"
 #include "hud/DashboardInsideCar.h"
 #include "hud/HudScene.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "feedback/CarLighting.h"
-#include "host/ComponentRegistry.h"
+#include "host/reflect/ComponentRegistry.h"
 #include "input/InputScene.h"
 
 namespace input_test {

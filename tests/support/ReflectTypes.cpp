@@ -1,7 +1,7 @@
 #include "support/ReflectTypes.h"
 
-#include "host/Host.h"
-#include "host/Node.h"
+#include "host/core/Host.h"
+#include "host/core/Node.h"
 
 namespace test {
 

@@ -6,9 +6,9 @@
 #include <tuple>
 #include <vector>
 
-#include "host/ComponentRegistry.h"
-#include "host/Reflect.h"
-#include "host/StateHash.h"
+#include "host/reflect/ComponentRegistry.h"
+#include "host/reflect/Reflect.h"
+#include "host/reflect/StateHash.h"
 
 // Test-only types covering every kind of reflected field, shared by the host and engine tests.
 namespace test {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/ComponentRegistry.h"
-#include "host/Host.h"
-#include "host/Log.h"
+#include "host/core/Host.h"
+#include "host/core/Log.h"
+#include "host/reflect/ComponentRegistry.h"
 
 namespace test {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/scene/JsonResources.h"
-#include "host/ComponentRegistry.h"
-#include "host/RegisterPhysicsComponents.h"
+#include "host/reflect/ComponentRegistry.h"
+#include "host/wheels/RegisterPhysicsComponents.h"
 #include "vehicle/CarScene.h"
 #include "vehicle/RegisterVehicleComponents.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/ComponentRegistry.h"
-#include "host/StateHash.h"
+#include "host/reflect/ComponentRegistry.h"
+#include "host/reflect/StateHash.h"
 #include "vehicle/CarScene.h"
 
 namespace vehicle_test {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/Mathf.h"
+#include "host/math/Mathf.h"
 #include "vehicle/CarScene.h"
 
 namespace vehicle_test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/ICarControl.h"
-#include "host/Curve.h"
+#include "host/math/Curve.h"
 #include "vehicle/CarController.h"
 #include "vehicle/VehicleScene.h"
 

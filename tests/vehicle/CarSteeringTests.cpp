@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "host/Math.h"
-#include "host/Quaternion.h"
+#include "host/math/Math.h"
+#include "host/math/Quaternion.h"
 #include "vehicle/CarScene.h"
 
 namespace vehicle_test {

@@ -7,7 +7,7 @@
 #include "engine/scene/JsonResources.h"
 #include "foundation/RegisterFoundationComponents.h"
 #include "ground/ObjectGroundEntity.h"
-#include "host/Quaternion.h"
+#include "host/math/Quaternion.h"
 #include "vehicle/VehicleScene.h"
 
 namespace vehicle_test {

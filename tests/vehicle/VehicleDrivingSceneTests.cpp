@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "host/Collision.h"
-#include "host/Quaternion.h"
+#include "host/math/Quaternion.h"
+#include "host/physics/Collision.h"
 #include "vehicle/VehicleScene.h"
 
 namespace vehicle_test {

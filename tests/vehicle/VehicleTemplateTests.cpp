@@ -3,9 +3,9 @@
 #include "engine/scene/JsonResources.h"
 #include "foundation/RegisterFoundationComponents.h"
 #include "ground/RegisterGroundComponents.h"
-#include "host/RegisterHostComponents.h"
-#include "host/RegisterPhysicsComponents.h"
-#include "host/Resources.h"
+#include "host/mesh/RegisterHostComponents.h"
+#include "host/reflect/Resources.h"
+#include "host/wheels/RegisterPhysicsComponents.h"
 #include "vehicle/RegisterVehicleComponents.h"
 #include "vehicle/VehicleScene.h"
 

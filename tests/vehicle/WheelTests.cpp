@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ground/ObjectGroundEntity.h"
-#include "host/Quaternion.h"
+#include "host/math/Quaternion.h"
 #include "vehicle/VehicleScene.h"
 
 namespace vehicle_test {

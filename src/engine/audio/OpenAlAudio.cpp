@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "host/Host.h"
+#include "host/core/Host.h"
 
 namespace engine {
 

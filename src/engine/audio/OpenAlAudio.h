@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/AudioDevice.h"
+#include "host/audio/AudioDevice.h"
 
 namespace host {
 class Host;

@@ -1,6 +1,6 @@
 #include "engine/audio/RecordingAudio.h"
 
-#include "host/AudioSource.h"
+#include "host/audio/AudioSource.h"
 
 namespace engine {
 

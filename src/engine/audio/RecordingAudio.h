@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "host/AudioDevice.h"
+#include "host/audio/AudioDevice.h"
 
 namespace host {
 class AudioSource;

@@ -8,8 +8,8 @@
 #include <bit>
 
 #include "engine/physics/BulletInternals.h"
-#include "host/Host.h"
-#include "host/Node.h"
+#include "host/core/Host.h"
+#include "host/core/Node.h"
 
 namespace engine::bullet {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "engine/physics/BulletInternals.h"
-#include "host/Component.h"
-#include "host/Node.h"
+#include "host/core/Component.h"
+#include "host/core/Node.h"
 
 namespace engine::bullet {
 

@@ -13,16 +13,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/Collider.h"
-#include "host/Collision.h"
-#include "host/Event.h"
-#include "host/Joint.h"
-#include "host/JointTypes.h"
-#include "host/Mesh.h"
-#include "host/PhysicsWorld.h"
-#include "host/Quaternion.h"
-#include "host/RigidBody.h"
-#include "host/Vector3.h"
+#include "host/core/Event.h"
+#include "host/math/Quaternion.h"
+#include "host/math/Vector3.h"
+#include "host/mesh/Mesh.h"
+#include "host/physics/Collider.h"
+#include "host/physics/Collision.h"
+#include "host/physics/Joint.h"
+#include "host/physics/JointTypes.h"
+#include "host/physics/PhysicsWorld.h"
+#include "host/physics/RigidBody.h"
 
 namespace host {
 class Host;

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "engine/physics/BulletInternals.h"
-#include "host/ConfigurableJoint.h"
-#include "host/HingeJoint.h"
-#include "host/Host.h"
-#include "host/Node.h"
+#include "host/core/Host.h"
+#include "host/core/Node.h"
+#include "host/physics/ConfigurableJoint.h"
+#include "host/physics/HingeJoint.h"
 
 namespace engine::bullet {
 

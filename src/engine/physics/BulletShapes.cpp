@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "engine/physics/BulletInternals.h"
-#include "host/BoxCollider.h"
-#include "host/CapsuleCollider.h"
-#include "host/Host.h"
-#include "host/MeshCollider.h"
-#include "host/Node.h"
-#include "host/SphereCollider.h"
-#include "host/TerrainCollider.h"
+#include "host/core/Host.h"
+#include "host/core/Node.h"
+#include "host/physics/BoxCollider.h"
+#include "host/physics/CapsuleCollider.h"
+#include "host/physics/MeshCollider.h"
+#include "host/physics/SphereCollider.h"
+#include "host/physics/TerrainCollider.h"
 
 namespace engine::bullet {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "engine/physics/BulletInternals.h"
-#include "host/Collider.h"
-#include "host/Host.h"
-#include "host/Joint.h"
-#include "host/Node.h"
-#include "host/RigidBody.h"
-#include "host/WheelCollider.h"
+#include "host/core/Host.h"
+#include "host/core/Node.h"
+#include "host/physics/Collider.h"
+#include "host/physics/Joint.h"
+#include "host/physics/RigidBody.h"
+#include "host/wheels/WheelCollider.h"
 
 namespace engine {
 

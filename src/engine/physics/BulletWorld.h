@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/PhysicsWorld.h"
+#include "host/physics/PhysicsWorld.h"
 
 namespace host {
 class Host;

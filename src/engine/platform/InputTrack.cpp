@@ -7,8 +7,8 @@
 
 #include "engine/platform/VirtualGamepad.h"
 #include "engine/scene/SourceFile.h"
-#include "host/Host.h"
-#include "host/Input.h"
+#include "host/core/Host.h"
+#include "host/input/Input.h"
 
 namespace engine {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/Event.h"
-#include "host/GamepadAxis.h"
-#include "host/KeyCode.h"
-#include "host/Vector2.h"
+#include "host/core/Event.h"
+#include "host/input/GamepadAxis.h"
+#include "host/input/KeyCode.h"
+#include "host/math/Vector2.h"
 
 namespace host {
 class Host;

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "engine/platform/SdlInput.h"
-#include "host/Host.h"
-#include "host/Input.h"
+#include "host/core/Host.h"
+#include "host/input/Input.h"
 
 namespace engine {
 

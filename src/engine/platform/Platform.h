@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/Event.h"
+#include "host/core/Event.h"
 
 union SDL_Event;
 

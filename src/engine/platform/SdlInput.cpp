@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "host/Host.h"
-#include "host/Input.h"
+#include "host/core/Host.h"
+#include "host/input/Input.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-#include "host/KeyCode.h"
+#include "host/input/KeyCode.h"
 
 union SDL_Event;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/Input.h"
+#include "host/input/Input.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "host/GamepadAxis.h"
-#include "host/KeyCode.h"
+#include "host/input/GamepadAxis.h"
+#include "host/input/KeyCode.h"
 
 namespace host {
 class Input;

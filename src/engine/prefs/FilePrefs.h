@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/prefs/PrefsJson.h"
-#include "host/Prefs.h"
+#include "host/core/Prefs.h"
 
 namespace engine {
 

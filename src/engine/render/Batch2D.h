@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "host/Color.h"
-#include "host/Rect.h"
-#include "host/Texture.h"
-#include "host/Vector2.h"
+#include "host/math/Color.h"
+#include "host/math/Rect.h"
+#include "host/math/Vector2.h"
+#include "host/render/Texture.h"
 
 namespace engine {
 

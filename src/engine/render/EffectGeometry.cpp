@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/Mathf.h"
-#include "host/Node.h"
+#include "host/core/Node.h"
+#include "host/math/Mathf.h"
 
 namespace engine {
 

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/Color.h"
-#include "host/Mesh.h"
-#include "host/ParticleEmitter.h"
-#include "host/Terrain.h"
-#include "host/Texture.h"
-#include "host/TrailRenderer.h"
-#include "host/Vector3.h"
+#include "host/math/Color.h"
+#include "host/math/Vector3.h"
+#include "host/mesh/Mesh.h"
+#include "host/render/ParticleEmitter.h"
+#include "host/render/Terrain.h"
+#include "host/render/Texture.h"
+#include "host/render/TrailRenderer.h"
 
 namespace engine {
 

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "host/Bounds.h"
-#include "host/Matrix4x4.h"
-#include "host/Vector3.h"
-#include "host/Vector4.h"
+#include "host/math/Bounds.h"
+#include "host/math/Matrix4x4.h"
+#include "host/math/Vector3.h"
+#include "host/math/Vector4.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 
 #include "engine/render/GlObjects.h"
 #include "engine/render/SceneFrame.h"
-#include "host/Color.h"
-#include "host/Vector3.h"
+#include "host/math/Color.h"
+#include "host/math/Vector3.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 
 #include "engine/render/GlVertexLayout.h"
-#include "host/ParticleEmitter.h"
-#include "host/RenderRegistry.h"
+#include "host/render/ParticleEmitter.h"
+#include "host/render/RenderRegistry.h"
 
 namespace engine {
 

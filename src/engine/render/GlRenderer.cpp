@@ -15,8 +15,8 @@
 #include "engine/render/GlTarget.h"
 #include "engine/render/GlTerrainPass.h"
 #include "engine/render/GlTrailPass.h"
-#include "host/Application.h"
-#include "host/Screen.h"
+#include "host/core/Application.h"
+#include "host/core/Screen.h"
 
 namespace engine {
 

@@ -8,12 +8,12 @@
 
 #include "engine/render/GlObjects.h"
 #include "engine/render/RevisionCache.h"
-#include "host/Host.h"
-#include "host/Material.h"
-#include "host/Mesh.h"
-#include "host/Ref.h"
-#include "host/Terrain.h"
-#include "host/Texture.h"
+#include "host/core/Host.h"
+#include "host/core/Ref.h"
+#include "host/mesh/Mesh.h"
+#include "host/render/Material.h"
+#include "host/render/Terrain.h"
+#include "host/render/Texture.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/GlFrameUniforms.h"
-#include "host/RenderRegistry.h"
+#include "host/render/RenderRegistry.h"
 
 namespace engine {
 

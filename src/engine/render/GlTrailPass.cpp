@@ -3,8 +3,8 @@
 #include <cstddef>
 
 #include "engine/render/GlVertexLayout.h"
-#include "host/RenderRegistry.h"
-#include "host/TrailRenderer.h"
+#include "host/render/RenderRegistry.h"
+#include "host/render/TrailRenderer.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Color.h"
+#include "host/math/Color.h"
 
 namespace engine {
 

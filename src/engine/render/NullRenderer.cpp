@@ -1,9 +1,9 @@
 #include "engine/render/NullRenderer.h"
 
-#include "host/ParticleEmitter.h"
-#include "host/RenderRegistry.h"
-#include "host/Screen.h"
-#include "host/TrailRenderer.h"
+#include "host/core/Screen.h"
+#include "host/render/ParticleEmitter.h"
+#include "host/render/RenderRegistry.h"
+#include "host/render/TrailRenderer.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/render/PoseCache.h"
 
-#include "host/PoseSource.h"
+#include "host/physics/PoseSource.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/Matrix4x4.h"
-#include "host/Node.h"
+#include "host/core/Node.h"
+#include "host/math/Matrix4x4.h"
 
 namespace host {
 class PoseSource;

@@ -8,7 +8,7 @@
 #include "engine/render/GlContext.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Renderer.h"
-#include "host/Application.h"
+#include "host/core/Application.h"
 
 namespace engine {
 

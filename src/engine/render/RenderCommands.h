@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/Host.h"
+#include "host/core/Host.h"
 
 namespace engine {
 

@@ -9,7 +9,7 @@
 #include "engine/render/Batch2D.h"
 #include "engine/render/Image.h"
 #include "engine/render/SceneFrame.h"
-#include "host/Host.h"
+#include "host/core/Host.h"
 
 namespace engine {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/RenderRegistry.h"
-#include "host/Screen.h"
-#include "host/TransformBounds.h"
+#include "host/core/Screen.h"
+#include "host/math/TransformBounds.h"
+#include "host/render/RenderRegistry.h"
 
 namespace engine {
 

@@ -6,15 +6,15 @@
 
 #include "engine/render/Frustum.h"
 #include "engine/render/PoseCache.h"
-#include "host/Bounds.h"
-#include "host/Camera.h"
-#include "host/Host.h"
-#include "host/Light.h"
-#include "host/Matrix4x4.h"
-#include "host/Mesh.h"
-#include "host/MeshRenderer.h"
-#include "host/QualitySettings.h"
-#include "host/RenderSettings.h"
+#include "host/core/Host.h"
+#include "host/math/Bounds.h"
+#include "host/math/Matrix4x4.h"
+#include "host/mesh/Mesh.h"
+#include "host/render/Camera.h"
+#include "host/render/Light.h"
+#include "host/render/MeshRenderer.h"
+#include "host/render/QualitySettings.h"
+#include "host/render/RenderSettings.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/scene/CheckFile.h"
 
 #include "engine/scene/JsonResources.h"
-#include "host/Host.h"
+#include "host/core/Host.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/ComponentRegistry.h"
+#include "host/reflect/ComponentRegistry.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/scene/SourceFile.h"
-#include "host/Reflect.h"
+#include "host/reflect/Reflect.h"
 
 namespace engine {
 

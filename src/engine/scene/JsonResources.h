@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/ComponentRegistry.h"
-#include "host/Resources.h"
+#include "host/reflect/ComponentRegistry.h"
+#include "host/reflect/Resources.h"
 
 namespace engine {
 

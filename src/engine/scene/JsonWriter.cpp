@@ -1,6 +1,6 @@
 #include "engine/scene/JsonWriter.h"
 
-#include "host/Node.h"
+#include "host/core/Node.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/scene/JsonText.h"
-#include "host/Reflect.h"
+#include "host/reflect/Reflect.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 
 #include "engine/scene/JsonText.h"
 #include "engine/scene/JsonWriter.h"
-#include "host/Node.h"
+#include "host/core/Node.h"
 
 namespace engine {
 

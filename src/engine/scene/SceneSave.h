@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "host/ComponentRegistry.h"
-#include "host/Host.h"
-#include "host/Scene.h"
+#include "host/core/Host.h"
+#include "host/core/Scene.h"
+#include "host/reflect/ComponentRegistry.h"
 
 namespace engine {
 

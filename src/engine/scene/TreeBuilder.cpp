@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "host/Reflect.h"
+#include "host/reflect/Reflect.h"
 
 namespace engine {
 

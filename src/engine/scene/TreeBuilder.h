@@ -12,8 +12,8 @@
 
 #include "engine/scene/JsonReader.h"
 #include "engine/scene/SourceFile.h"
-#include "host/ComponentRegistry.h"
-#include "host/Host.h"
+#include "host/core/Host.h"
+#include "host/reflect/ComponentRegistry.h"
 
 namespace engine {
 

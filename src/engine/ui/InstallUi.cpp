@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "host/Host.h"
-#include "host/UiEventSystem.h"
-#include "host/UiSystem.h"
+#include "host/core/Host.h"
+#include "host/ui/UiEventSystem.h"
+#include "host/ui/UiSystem.h"
 
 namespace engine {
 

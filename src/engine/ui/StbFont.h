@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "host/UiFont.h"
+#include "host/ui/UiFont.h"
 
 namespace engine {
 

@@ -2,9 +2,9 @@
 
 #include "engine/render/Batch2D.h"
 #include "engine/render/Renderer.h"
-#include "host/Host.h"
-#include "host/UiDrawList.h"
-#include "host/UiSystem.h"
+#include "host/core/Host.h"
+#include "host/ui/UiDrawList.h"
+#include "host/ui/UiSystem.h"
 
 namespace engine {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/audio/OpenAlAudio.h"
-#include "host/AudioListener.h"
-#include "host/AudioSource.h"
-#include "host/Host.h"
+#include "host/audio/AudioListener.h"
+#include "host/audio/AudioSource.h"
+#include "host/core/Host.h"
 #include "support/TestHost.h"
 
 using host::AudioClip;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/audio/RecordingAudio.h"
-#include "host/AudioSource.h"
-#include "host/Host.h"
+#include "host/audio/AudioSource.h"
+#include "host/core/Host.h"
 #include "support/TestHost.h"
 
 using host::AudioClip;

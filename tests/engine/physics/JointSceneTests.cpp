@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/physics/PhysicsScene.h"
-#include "host/ConfigurableJoint.h"
-#include "host/HingeJoint.h"
+#include "host/physics/ConfigurableJoint.h"
+#include "host/physics/HingeJoint.h"
 
 namespace physics_test {
 namespace {

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "engine/physics/BulletWorld.h"
-#include "host/BoxCollider.h"
-#include "host/Collision.h"
-#include "host/Host.h"
-#include "host/MeshCollider.h"
-#include "host/Node.h"
-#include "host/PlaneCollider.h"
-#include "host/RigidBody.h"
-#include "host/SphereCollider.h"
+#include "host/core/Host.h"
+#include "host/core/Node.h"
+#include "host/physics/BoxCollider.h"
+#include "host/physics/Collision.h"
+#include "host/physics/MeshCollider.h"
+#include "host/physics/PlaneCollider.h"
+#include "host/physics/RigidBody.h"
+#include "host/physics/SphereCollider.h"
 #include "support/TestHost.h"
 
 namespace physics_test {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/physics/PhysicsScene.h"
-#include "host/MeshFilter.h"
-#include "host/TerrainCollider.h"
+#include "host/mesh/MeshFilter.h"
+#include "host/physics/TerrainCollider.h"
 
 namespace physics_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/physics/PhysicsScene.h"
-#include "host/TerrainCollider.h"
+#include "host/physics/TerrainCollider.h"
 
 namespace physics_test {
 namespace {

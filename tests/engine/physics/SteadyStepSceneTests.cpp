@@ -4,8 +4,8 @@
 #include <new>
 
 #include "engine/physics/PhysicsScene.h"
-#include "host/HingeJoint.h"
-#include "host/WheelCollider.h"
+#include "host/physics/HingeJoint.h"
+#include "host/wheels/WheelCollider.h"
 
 // Counts the allocations made through operator new while counting is on. The replacement pair
 // is consistent (malloc/free); GCC cannot see that across the inlined make_unique calls.

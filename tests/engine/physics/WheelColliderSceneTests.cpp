@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/physics/PhysicsScene.h"
-#include "host/WheelCollider.h"
-#include "host/WheelGroup.h"
+#include "host/wheels/WheelCollider.h"
+#include "host/wheels/WheelGroup.h"
 
 namespace physics_test {
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "engine/scene/JsonResources.h"
-#include "host/Input.h"
-#include "host/RegisterInputAssets.h"
+#include "host/input/Input.h"
+#include "host/input/RegisterInputAssets.h"
 #include "support/TestHost.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Input.h"
+#include "host/input/Input.h"
 #include "support/TestHost.h"
 
 namespace {

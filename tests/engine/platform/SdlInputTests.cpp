@@ -7,7 +7,7 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/platform/VirtualGamepad.h"
-#include "host/Input.h"
+#include "host/input/Input.h"
 #include "support/TestHost.h"
 
 namespace {

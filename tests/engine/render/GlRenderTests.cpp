@@ -11,13 +11,13 @@
 #include "engine/render/GlObjects.h"
 #include "engine/render/RenderCommands.h"
 #include "engine/render/RenderTestScene.h"
-#include "host/Application.h"
-#include "host/ParticleEmitter.h"
-#include "host/QualitySettings.h"
-#include "host/RenderSettings.h"
-#include "host/Screen.h"
-#include "host/Terrain.h"
-#include "host/TrailRenderer.h"
+#include "host/core/Application.h"
+#include "host/core/Screen.h"
+#include "host/render/ParticleEmitter.h"
+#include "host/render/QualitySettings.h"
+#include "host/render/RenderSettings.h"
+#include "host/render/Terrain.h"
+#include "host/render/TrailRenderer.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/RenderTestScene.h"
-#include "host/PoseSource.h"
-#include "host/QualitySettings.h"
-#include "host/RenderSettings.h"
-#include "host/Screen.h"
+#include "host/core/Screen.h"
+#include "host/physics/PoseSource.h"
+#include "host/render/QualitySettings.h"
+#include "host/render/RenderSettings.h"
 
 namespace {
 

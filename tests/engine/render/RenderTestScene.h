@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "engine/render/Renderer.h"
-#include "host/Camera.h"
-#include "host/Light.h"
-#include "host/Material.h"
-#include "host/Mesh.h"
-#include "host/MeshRenderer.h"
-#include "host/Node.h"
+#include "host/core/Node.h"
+#include "host/mesh/Mesh.h"
+#include "host/render/Camera.h"
+#include "host/render/Light.h"
+#include "host/render/Material.h"
+#include "host/render/MeshRenderer.h"
 #include "support/TestHost.h"
 
 namespace rendertest {

@@ -5,11 +5,11 @@
 
 #include "engine/ui/InstallUi.h"
 #include "engine/ui/StbFont.h"
-#include "host/Canvas.h"
-#include "host/Screen.h"
-#include "host/UiRect.h"
-#include "host/UiSystem.h"
-#include "host/UiText.h"
+#include "host/core/Screen.h"
+#include "host/ui/Canvas.h"
+#include "host/ui/UiRect.h"
+#include "host/ui/UiSystem.h"
+#include "host/ui/UiText.h"
 #include "support/TestHost.h"
 
 namespace {

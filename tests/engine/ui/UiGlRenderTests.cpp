@@ -5,12 +5,12 @@
 #include "engine/render/Image.h"
 #include "engine/ui/InstallUi.h"
 #include "engine/ui/UiOverlay.h"
-#include "host/Camera.h"
-#include "host/Canvas.h"
-#include "host/Screen.h"
-#include "host/UiImage.h"
-#include "host/UiRect.h"
-#include "host/UiText.h"
+#include "host/core/Screen.h"
+#include "host/render/Camera.h"
+#include "host/ui/Canvas.h"
+#include "host/ui/UiImage.h"
+#include "host/ui/UiRect.h"
+#include "host/ui/UiText.h"
 #include "support/TestHost.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include "engine/render/NullRenderer.h"
 #include "engine/ui/InstallUi.h"
 #include "engine/ui/UiOverlay.h"
-#include "host/Canvas.h"
-#include "host/Screen.h"
-#include "host/UiImage.h"
-#include "host/UiRect.h"
-#include "host/UiText.h"
+#include "host/core/Screen.h"
+#include "host/ui/Canvas.h"
+#include "host/ui/UiImage.h"
+#include "host/ui/UiRect.h"
+#include "host/ui/UiText.h"
 #include "support/TestHost.h"
 
 namespace {

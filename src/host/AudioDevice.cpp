@@ -1,7 +1,0 @@
-#include "host/AudioDevice.h"
-
-namespace host {
-
-AudioDevice::~AudioDevice() = default;
-
-}  // namespace host

@@ -1,0 +1,7 @@
+#include "host/audio/AudioDevice.h"
+
+namespace host {
+
+AudioDevice::~AudioDevice() = default;
+
+}  // namespace host

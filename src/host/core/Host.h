@@ -1,0 +1,236 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "host/core/Event.h"
+#include "host/core/Log.h"
+#include "host/core/Node.h"
+#include "host/core/Object.h"
+#include "host/core/Prefs.h"
+#include "host/core/Routine.h"
+#include "host/core/Scene.h"
+#include "host/core/Time.h"
+#include "host/math/Random.h"
+
+namespace host {
+
+// One engine instance: the scene graph, the frame loop and the services game logic reaches.
+// Everything the game keeps "static" lives here too (Statics<T>), so each test builds a fresh one.
+class Host {
+public:
+    static constexpr int MaxFixedStepsPerFrame = 8;
+
+    Host();
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // The host whose frame, scene load or teardown is running on this thread, innermost first;
+    // none outside every scope. Only CurrentScope changes it, so it never names a destroyed host.
+    // Code that has a component or a node reaches its own host with GetHost() instead.
+    static Host* Current();
+    // Makes `host` the current one for the scope's lifetime. Scopes nest: the innermost wins, and
+    // closing it gives back the one around it.
+    class CurrentScope {
+    public:
+        explicit CurrentScope(Host& host);
+        ~CurrentScope();
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+
+    private:
+        Host& host_;
+        CurrentScope* outer_;
+        friend class Host;
+    };
+
+    Time& GetTime() { return time_; }
+    const Time& GetTime() const { return time_; }
+    Log& GetLog() { return log_; }
+    Random& GetRandom() { return random_; }
+    ObjectTable& Objects() { return objects_; }
+    Prefs& GetPrefs() { return *prefs_; }
+    void SetPrefs(std::unique_ptr<Prefs> prefs);
+
+    // ---- Scene graph ----
+    Scene& ActiveScene() { return *activeScene_; }
+    Scene& PersistentScene() { return *persistentScene_; }
+    // A new node under `parent`, or a new root of the active scene.
+    Node& CreateNode(std::string name, Node* parent = nullptr);
+    // Destroys a node (with its subtree) or a component at the end of the frame, or once `delay`
+    // game seconds have passed.
+    void Destroy(Object& object, float delay = 0);
+    void Destroy(Object* object, float delay = 0) {
+        if (object) Destroy(*object, delay);
+    }
+    // Moves a root node into the persistent scene, which survives scene loads.
+    void DontDestroyOnLoad(Node& node);
+
+    // Active nodes with the tag, in scene order (active scene first, then the persistent one).
+    std::vector<Node*> FindNodesWithTag(std::string_view tag) const;
+    Node* FindWithTag(std::string_view tag) const;
+    // Every component of type T in scene order.
+    template <class T>
+    std::vector<T*> FindComponents(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (const Scene* s : {activeScene_.get(), persistentScene_.get()})
+            for (std::size_t i = 0; i < s->RootCount(); ++i) {
+                auto found = s->GetRoot(i).GetComponentsInChildren<T>(includeInactive);
+                out.insert(out.end(), found.begin(), found.end());
+            }
+        return out;
+    }
+    template <class T>
+    T* FindComponent(bool includeInactive = false) const {
+        auto all = FindComponents<T>(includeInactive);
+        return all.empty() ? nullptr : all.front();
+    }
+
+    // While a batch is open, new components are not woken; closing the outermost batch wakes them
+    // in creation order (Awake, then OnEnable), once every field and reference is in place. Scene
+    // loading and template instantiation build inside one.
+    class AwakeBatch {
+    public:
+        explicit AwakeBatch(Host& host);
+        ~AwakeBatch();
+        AwakeBatch(const AwakeBatch&) = delete;
+        AwakeBatch& operator=(const AwakeBatch&) = delete;
+
+    private:
+        Host& host_;
+    };
+
+    // ---- Frame loop ----
+    // One whole frame: fixed steps, updates, routines, late updates, drawing, end of frame,
+    // destruction, scene switch. `realDelta` is the unscaled time since the previous frame.
+    void Frame(float realDelta);
+    // Called once per physics step after FixedUpdate (wheels, rigid bodies, contact dispatch).
+    void SetPhysicsStep(std::function<void(float)> step) { physicsStep_ = std::move(step); }
+    // Called once per frame after LateUpdate and LateFrame (the renderer's slot).
+    void SetRenderHook(std::function<void()> render) { render_ = std::move(render); }
+    // Raised at the start of every frame, once the clocks have advanced, with the frame's real
+    // delta: input devices and input tracks poll here.
+    Event<float> BeforeFrame;
+    // Raised after LateUpdate, before drawing: engine systems that follow the components' final
+    // state for the frame (sound sources, particles, trails, UI layout) run here, in subscription order.
+    Event<> LateFrame;
+
+    // ---- Scenes ----
+    // Builds a scene's content into the fresh active scene; installed by the scene loader.
+    using SceneBuilder = std::function<bool(Host&, std::string_view name)>;
+    void SetSceneSource(std::vector<std::string> buildOrder, SceneBuilder builder);
+    const std::vector<std::string>& SceneList() const { return sceneList_; }
+    // Requests a scene switch, applied at the end of the frame. Unknown names are logged and ignored.
+    bool LoadScene(std::string_view name);
+    bool LoadScene(int buildIndex);
+    // Replaces the active scene now; false (logged) when the scene cannot be built.
+    bool LoadSceneNow(std::string_view name);
+    // When set, every scene load seeds the random numbers with this value (after the scene's own
+    // settings, before anything wakes), so a run can be replayed with another seed.
+    void SetSeedOverride(std::optional<std::uint64_t> seed) { seedOverride_ = seed; }
+
+    // ---- Per-host storage ----
+    // The game's statics and the engine's services, one instance per type, created on first use
+    // (statics) or installed (services), destroyed in reverse order with the host.
+    template <class T>
+    T& Statics() {
+        auto it = typed_.find(std::type_index(typeid(T)));
+        if (it == typed_.end()) return Install(std::make_unique<T>());
+        return *static_cast<T*>(it->second);
+    }
+    template <class T>
+    T& Install(std::unique_ptr<T> value) {
+        T* raw = value.get();
+        Uninstall<T>();
+        typed_[std::type_index(typeid(T))] = raw;
+        owned_.push_back(
+            {std::type_index(typeid(T)), std::unique_ptr<void, void (*)(void*)>(
+                                             value.release(), [](void* p) { delete static_cast<T*>(p); })});
+        return *raw;
+    }
+    template <class T>
+    T* Service() const {
+        auto it = typed_.find(std::type_index(typeid(T)));
+        return it == typed_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // ---- Routines (Component::StartRoutine uses these) ----
+    RoutineHandle StartRoutine(const void* owner, Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    bool IsRoutineRunning(RoutineHandle handle) const;
+    void StopRoutinesOf(const void* owner);
+
+    // Counters for summaries and tests.
+    std::size_t LiveComponentCount() const;
+
+private:
+    friend class Node;
+    friend class Component;
+
+    template <class T>
+    void Uninstall() {
+        auto key = std::type_index(typeid(T));
+        typed_.erase(key);
+        std::erase_if(owned_, [&](const auto& e) { return e.first == key; });
+    }
+
+    void Register(Component& c);
+    void Wake(Component& c);
+    void CallStart();
+    void RunFixedStep();
+    void ResumeRoutines(RoutineWait phase);
+    void Resume(RoutineState& s);
+    void SweepRoutines();
+    void ApplyDestroyQueue();
+    void DestroyNodeNow(Node& node);
+    void DestroyComponentNow(Component& c);
+    void TeardownCallbacks(Node& node);
+    void UnloadScene(Scene& scene);
+    void Compact();
+    std::unique_ptr<Node> DetachNode(Node& node);
+
+    ObjectTable objects_;
+    Time time_;
+    Log log_;
+    Random random_;
+    std::unique_ptr<Prefs> prefs_;
+    std::unique_ptr<Scene> activeScene_;
+    std::unique_ptr<Scene> persistentScene_;
+    std::uint64_t nextObjectId_ = 0;
+
+    std::vector<Component*> components_;             // creation order; null once destroyed
+    std::vector<ObjectTable::Handle> pendingStart_;  // handles: entries may die before they start
+    std::vector<ObjectTable::Handle> batchWake_;
+    int batchDepth_ = 0;
+    bool compactNeeded_ = false;
+
+    struct PendingDestroy {
+        ObjectTable::Handle handle;
+        double at;
+    };
+    std::vector<PendingDestroy> destroyQueue_;
+
+    std::vector<std::unique_ptr<RoutineState>> routines_;
+    std::uint64_t nextRoutineId_ = 0;
+
+    std::function<void(float)> physicsStep_;
+    std::function<void()> render_;
+
+    std::vector<std::string> sceneList_;
+    SceneBuilder sceneBuilder_;
+    std::string pendingScene_;
+    std::optional<std::uint64_t> seedOverride_;
+    bool hasPendingScene_ = false;
+
+    std::unordered_map<std::type_index, void*> typed_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<void, void (*)(void*)>>> owned_;
+};
+
+}  // namespace host

@@ -1,0 +1,9 @@
+#include "host/core/Scene.h"
+
+#include "host/core/Node.h"
+
+namespace host {
+
+Scene::~Scene() = default;
+
+}  // namespace host

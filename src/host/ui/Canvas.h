@@ -1,0 +1,61 @@
+#pragma once
+
+#include <tuple>
+
+#include "host/core/Component.h"
+#include "host/math/Vector2.h"
+#include "host/reflect/EnumInfo.h"
+#include "host/reflect/Reflect.h"
+
+namespace host {
+
+enum class UiScaleMode {
+    ConstantPixelSize,    // one UI unit is ScaleFactor pixels
+    ScaleWithScreenSize,  // the reference resolution is stretched to the screen
+};
+ZORVAN_ENUM(UiScaleMode, ConstantPixelSize, ScaleWithScreenSize)
+
+// The root of a UI tree drawn over the whole screen. Its rectangle is the screen in UI units; the
+// UiRects below it are anchored to that. Canvases draw in SortOrder (higher on top; equal orders in
+// the order they were enabled). A Canvas below another canvas is an ordinary node of that tree.
+class Canvas : public Component {
+public:
+    UiScaleMode ScaleMode = UiScaleMode::ScaleWithScreenSize;
+    Vector2 ReferenceResolution{800, 600};  // UI units spanning the screen at scale 1
+    // 0 scales with the screen's width, 1 with its height, between blends them (logarithmically).
+    float MatchWidthOrHeight = 0;
+    float ScaleFactor = 1;  // pixels per UI unit with ConstantPixelSize
+    int SortOrder = 0;
+
+    static constexpr auto Fields() {
+        return std::tuple_cat(
+            Component::Fields(),
+            FieldList(ZORVAN_FIELD(Canvas, ScaleMode), ZORVAN_FIELD(Canvas, ReferenceResolution),
+                      ZORVAN_FIELD(Canvas, MatchWidthOrHeight), ZORVAN_FIELD(Canvas, ScaleFactor),
+                      ZORVAN_FIELD(Canvas, SortOrder)));
+    }
+
+    using Component::Component;
+    ~Canvas() override;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Pixels per UI unit on a screen of this size.
+    float ScaleFor(const Vector2& screenSize) const;
+    // As of the last layout.
+    float Scale() const { return scale_; }
+    Vector2 ScreenSize() const { return screenSize_; }
+    // Records the layout's screen (UiLayout).
+    void SetLaidOut(const Vector2& screenSize, float scale) {
+        screenSize_ = screenSize;
+        scale_ = scale;
+    }
+
+private:
+    float scale_ = 1;
+    Vector2 screenSize_{};
+    bool registered_ = false;
+};
+
+}  // namespace host
