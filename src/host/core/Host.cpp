@@ -1,6 +1,7 @@
 #include "host/core/Host.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "host/core/Component.h"
@@ -13,6 +14,11 @@ namespace {
 // scopes themselves and unwinds with them.
 thread_local Host::CurrentScope* innermost = nullptr;
 }  // namespace
+
+std::size_t detail::NextTypeSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
 
 Host* Host::Current() {
     return innermost ? &innermost->host_ : nullptr;
@@ -48,8 +54,12 @@ Host::~Host() {
     ApplyDestroyQueue();
     routines_.clear();
     // Services and statics go in reverse order of creation: later ones may lean on earlier ones.
-    while (!owned_.empty())
+    while (!owned_.empty()) {
+        auto last = std::move(owned_.back());
         owned_.pop_back();
+        last.second.reset();
+        typed_[last.first] = nullptr;  // none from here on, rather than a freed one
+    }
     typed_.clear();
 }
 
