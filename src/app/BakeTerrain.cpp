@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
+#include "engine/files/OutputFile.h"
 #include "engine/scene/JsonResources.h"
 #include "engine/scene/JsonText.h"
 #include "engine/scene/JsonWriter.h"
@@ -153,25 +153,16 @@ std::string Summary(const TerrainGroundEntity& e) {
     std::string line = e.GetNode().Name() + ": " + r + "x" + r + " cells, per layer:";
     for (std::size_t l = 0; l < counts.size(); ++l) {
         const std::string& name = terrain.Layers[l].Name;
-        line += (l ? ", " : " ") + (name.empty() ? "#" + std::to_string(l) : name) + " " +
-                std::to_string(counts[l]);
+        // Appended piece by piece: "#" + to_string(l) makes GCC 12 at -O3 warn of an overlap that
+        // cannot happen (-Wrestrict).
+        line += l ? ", " : " ";
+        if (name.empty())
+            line.append("#").append(std::to_string(l));
+        else
+            line += name;
+        line.append(" ").append(std::to_string(counts[l]));
     }
     return line;
-}
-
-// Through a temporary file, so a failed write leaves the old scene whole.
-bool WriteWhole(const fs::path& path, const std::string& text) {
-    const fs::path temp = path.string() + ".baking";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) return false;
-    }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (!ec) return true;
-    fs::remove(temp, ec);
-    return false;
 }
 
 int Fail(const engine::Diagnostics& diag) {
@@ -220,9 +211,11 @@ int Bake(const fs::path& path, const engine::SourceFile& file, const Json::Value
                            edit.text);
     Json::Value check;
     if (!engine::ParseJson(baked, check, diag)) return Fail(diag);
-    if (baked.text != file.text && !WriteWhole(path, baked.text)) {
-        std::fprintf(stderr, "%s: cannot write the baked scene\n", file.path.c_str());
-        return 1;
+    // Whole or not at all: a failed write leaves the old scene as it was.
+    std::string error;
+    if (baked.text != file.text && !engine::WriteOutputFile(path, baked.text, error)) {
+        std::fprintf(stderr, "zorvan bake-terrain: %s\n", error.c_str());
+        return 2;
     }
     for (const Pairing& p : pairs)
         std::printf("%s\n", Summary(*p.entity).c_str());

@@ -1,12 +1,12 @@
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <optional>
 
 #include "app/CarSession.h"
 #include "app/Commands.h"
 #include "app/ScriptedDriver.h"
 #include "app/TelemetryRecorder.h"
+#include "engine/files/OutputFile.h"
 #include "host/core/Host.h"
 #include "host/reflect/StateHash.h"
 #include "vehicle/CarController.h"
@@ -26,26 +26,28 @@ int RunCar(const GameOptions& gameOptions, const RunOptions& run) {
     if (!session.Ok()) return 2;
     session.Driver().Track = std::move(track);
 
-    struct FileCloser {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, FileCloser> csv;
+    std::optional<engine::OutputFile> csv;
     if (!run.telemetry.empty()) {
-        csv.reset(std::fopen(run.telemetry.c_str(), "w"));
-        if (!csv) {
-            std::fprintf(stderr, "zorvan run: cannot write %s\n", run.telemetry.c_str());
+        csv.emplace(run.telemetry);
+        if (!csv->Open()) {
+            std::fprintf(stderr, "zorvan run: %s\n", csv->Error().c_str());
             return 2;
         }
         Zorvan::CarController& car = session.Car();
-        TelemetryRecorder::WriteHeader(csv.get(), static_cast<int>(car.Wheels.size()));
+        TelemetryRecorder::WriteHeader(*csv, static_cast<int>(car.Wheels.size()));
         auto* recorder = car.GetNode().AddComponent<TelemetryRecorder>();
         recorder->Car = &car;
-        recorder->Out = csv.get();
+        recorder->Out = &*csv;
     }
 
-    const auto steps = static_cast<std::int64_t>(std::ceil(run.seconds / session.StepTime() - 1e-4));
+    const std::int64_t steps = WholeSteps(run.seconds, session.StepTime());
     for (std::int64_t i = 0; i < steps; ++i)
         session.Step();
+    // The telemetry is written only when the run is whole: a half-written CSV is worse than none.
+    if (csv && (session.FileErrors() || !csv->Commit())) {
+        if (csv->Failed()) std::fprintf(stderr, "zorvan run: %s\n", csv->Error().c_str());
+        return 2;
+    }
 
     host::Host& h = session.Host();
     const Zorvan::CarController& car = session.Car();
@@ -56,7 +58,7 @@ int RunCar(const GameOptions& gameOptions, const RunOptions& run) {
         h.ActiveScene().Name().c_str(), h.GetTime().NowPrecise(),
         static_cast<long long>(h.GetTime().FixedStepCount()), run.car.c_str(), p.x, p.y, p.z,
         car.CurrentSpeed * 3.6, car.CurrentGear(), static_cast<unsigned long long>(host::StateHash(h)));
-    return 0;
+    return session.FileErrors() ? 2 : 0;
 }
 
 }  // namespace app

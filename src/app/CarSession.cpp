@@ -8,7 +8,7 @@
 #include "host/core/Scene.h"
 #include "host/core/Time.h"
 #include "host/reflect/Resources.h"
-#include "input/MobileUI.h"
+#include "input/touch/MobileUI.h"
 #include "vehicle/CarController.h"
 
 namespace app {

@@ -30,6 +30,7 @@ public:
 
     bool Ok() const { return car_ != nullptr; }
     host::Host& Host() { return game_.Host(); }
+    std::size_t FileErrors() const { return game_.FileErrors(); }
     Zorvan::CarController& Car() const { return *car_; }
     ScriptedDriver& Driver() const { return *driver_; }
     float StepTime();

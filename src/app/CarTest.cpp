@@ -9,6 +9,7 @@
 #include "app/Commands.h"
 #include "app/ScriptedDriver.h"
 #include "app/TelemetryRecorder.h"
+#include "engine/files/OutputFile.h"
 #include "vehicle/CarController.h"
 
 namespace app {
@@ -37,39 +38,6 @@ CarSession::Pose CirclePad() {
     return {{200, 0.3f, 0}, host::Quaternion::Identity()};
 }
 
-// A telemetry file written under a temporary name and renamed into place once the run is over,
-// so a reader never sees half a run under the real name.
-class TelemetryFile {
-public:
-    TelemetryFile(const std::filesystem::path& path) : path_(path), temp_(path.string() + ".part") {
-        file_ = std::fopen(temp_.c_str(), "w");
-        if (!file_) std::fprintf(stderr, "zorvan cartest: cannot write %s\n", temp_.c_str());
-    }
-    TelemetryFile(const TelemetryFile&) = delete;
-    TelemetryFile& operator=(const TelemetryFile&) = delete;
-    ~TelemetryFile() {
-        if (file_) std::fclose(file_);
-        std::error_code ignored;
-        std::filesystem::remove(temp_, ignored);
-    }
-    std::FILE* Get() const { return file_; }
-    // Closes the file and gives it its name; false (said on stderr) when that fails.
-    bool Commit() {
-        const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        std::error_code error;
-        if (written && closed) std::filesystem::rename(temp_, path_, error);
-        if (written && closed && !error) return true;
-        std::fprintf(stderr, "zorvan cartest: cannot write %s\n", path_.c_str());
-        return false;
-    }
-
-private:
-    std::filesystem::path path_, temp_;
-    std::FILE* file_ = nullptr;
-};
-
 struct Measurer {
     const GameOptions& options;
     const std::string& car;
@@ -86,21 +54,27 @@ struct Measurer {
             return;
         }
         m::Settle(s);
-        std::optional<TelemetryFile> csv;
+        // Written under a temporary name and renamed into place once the run is over, so a
+        // reader never sees half a run under the real name.
+        std::optional<engine::OutputFile> csv;
         if (!telemetry.empty()) {
             csv.emplace(telemetry / (std::string(name) + ".csv"));
-            if (!csv->Get()) {
+            if (!csv->Open()) {
+                std::fprintf(stderr, "zorvan cartest: %s\n", csv->Error().c_str());
                 failed = true;
                 return;
             }
             Zorvan::CarController& c = s.Car();
-            TelemetryRecorder::WriteHeader(csv->Get(), static_cast<int>(c.Wheels.size()));
+            TelemetryRecorder::WriteHeader(*csv, static_cast<int>(c.Wheels.size()));
             auto* recorder = c.GetNode().AddComponent<TelemetryRecorder>();
             recorder->Car = &c;
-            recorder->Out = csv->Get();
+            recorder->Out = &*csv;
         }
         const std::string line = fn(s);
-        if (csv && !csv->Commit()) failed = true;
+        if (csv && !csv->Commit()) {
+            std::fprintf(stderr, "zorvan cartest: %s\n", csv->Error().c_str());
+            failed = true;
+        }
         std::printf("%s: %s\n", name, line.c_str());
         std::fflush(stdout);
     }

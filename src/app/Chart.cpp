@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace app {
 namespace {
@@ -35,8 +36,26 @@ double NiceStep(double span, int count) {
     return (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10) * power;
 }
 
+// Multiples of step within [low, high]; never more than a screenful, whatever the numbers.
+std::vector<double> Ticks(double low, double high, double step) {
+    std::vector<double> ticks;
+    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(low) || !std::isfinite(high)) return ticks;
+    const double first = std::ceil(low / step);
+    for (int k = 0; k < 100; ++k) {
+        const double v = (first + k) * step;
+        if (!(v <= high + step * 1e-9)) break;
+        ticks.push_back(v);
+    }
+    return ticks;
+}
+
+// Values this large are drawn as gaps: the range of a panel stays a finite number.
+bool Plottable(double v) {
+    return std::isfinite(v) && std::abs(v) < 1e300;
+}
+
 std::string TickText(double value, double step) {
-    const int digits = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+    const int digits = std::clamp(static_cast<int>(-std::floor(std::log10(step) + 1e-9)), 0, 12);
     if (std::abs(value) < step * 1e-6) value = 0;  // no "-0"
     return fmt::format("{:.{}f}", value, digits);
 }
@@ -45,9 +64,12 @@ Range DataRange(const std::vector<Chart::Series>& series) {
     double low = INFINITY, high = -INFINITY;
     for (const Chart::Series& s : series)
         for (double v : *s.values)
-            if (std::isfinite(v)) low = std::min(low, v), high = std::max(high, v);
+            if (Plottable(v)) low = std::min(low, v), high = std::max(high, v);
     if (!(low <= high)) return {-1, 1};
-    if (high - low < 1e-9 * std::max(1.0, std::abs(high))) return {low - 1, high + 1};
+    if (high - low < 1e-9 * std::max(1.0, std::abs(high))) {  // flat: a band around the value
+        const double pad = std::max(1.0, std::abs(high) * 1e-3);
+        return {low - pad, high + pad};
+    }
     const double pad = 0.06 * (high - low);
     return {low - pad, high + pad};
 }
@@ -112,8 +134,13 @@ std::string Chart::DrawPng(std::string& error) const {
 
     const double x0 = kLeft, x1 = width - kRight;
     const double panelHeight = rows ? (h - kTop - kBottom - (rows - 1) * kGap) / rows : 0;
-    double tFirst = 0, tLast = 1;
-    if (time && !time->empty()) tFirst = time->front(), tLast = std::max(time->back(), tFirst + 1e-6);
+    double tFirst = INFINITY, tLast = -INFINITY;
+    if (time)
+        for (double t : *time)
+            if (Plottable(t)) tFirst = std::min(tFirst, t), tLast = std::max(tLast, t);
+    if (!(tFirst <= tLast)) tFirst = 0, tLast = 1;
+    if (!(tLast - tFirst >= 1e-6 * std::max(1.0, std::abs(tLast))))
+        tLast = tFirst + std::max(1.0, std::abs(tFirst));
     const double tStep = NiceStep(tLast - tFirst, std::max(2, static_cast<int>((x1 - x0) / 110)));
     tFirst = std::floor(tFirst / tStep + 1e-9) * tStep;  // the axis opens on a tick
     const auto X = [&](double t) { return x0 + (t - tFirst) / (tLast - tFirst) * (x1 - x0); };
@@ -137,13 +164,13 @@ std::string Chart::DrawPng(std::string& error) const {
         double vStep = NiceStep(range.Span(), std::max(2, static_cast<int>(plotHeight / 30)));
         if (std::all_of(panel.series.begin(), panel.series.end(), [](const Series& s) { return s.whole; }))
             vStep = std::max(vStep, 1.0);
-        for (double v = std::ceil(range.low / vStep) * vStep; v <= range.high; v += vStep) {
+        for (double v : Ticks(range.low, range.high, vStep)) {
             p.Colour({0.85, 0.85, 0.85});
             p.Line(x0, std::round(Y(v)) + 0.5, x1, std::round(Y(v)) + 0.5, 1);
             p.Colour({0.25, 0.25, 0.25});
             p.Text(x0 - 8, Y(v), TickText(v, vStep), 12, 1, 0.5);
         }
-        for (double t = std::ceil(tFirst / tStep) * tStep; t <= tLast + 1e-9; t += tStep) {
+        for (double t : Ticks(tFirst, tLast, tStep)) {
             p.Colour({0.85, 0.85, 0.85});
             p.Line(std::round(X(t)) + 0.5, top, std::round(X(t)) + 0.5, bottom, 1);
             if (i == rows - 1) {
@@ -167,7 +194,7 @@ std::string Chart::DrawPng(std::string& error) const {
             bool open = false;
             for (std::size_t j = 0; j < n; ++j) {
                 const double v = (*s.values)[j];
-                if (!std::isfinite(v)) {
+                if (!Plottable(v) || !Plottable((*time)[j])) {
                     open = false;
                     continue;
                 }

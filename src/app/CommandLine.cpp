@@ -4,6 +4,7 @@
 
 #include "app/BakeTerrain.h"
 #include "app/Commands.h"
+#include "app/Gallery.h"
 #include "app/Plot.h"
 
 namespace app {
@@ -81,6 +82,12 @@ int RunCommandLine(int argc, char** argv) {
         cli.add_subcommand("bake-terrain", "Bake the terrain ground entities of a scene into its file");
     bakeCmd->add_option("scene", bakeScene, "Scene name or scene file")->required();
 
+    GalleryOptions gallery;
+    auto* galleryCmd =
+        cli.add_subcommand("gallery", "Draw every body style and car template into PNGs and an index");
+    galleryCmd->add_option("--out", gallery.out, "Folder for the pictures and index.html")->required();
+    galleryCmd->add_option("--size", gallery.size, "Picture size WxH")->capture_default_str();
+
     auto* listCmd = cli.add_subcommand("list", "List things the game knows");
     std::string what;
     listCmd->add_option("what", what, "What to list")->required()->check(CLI::IsMember({"scenes"}));
@@ -106,6 +113,7 @@ int RunCommandLine(int argc, char** argv) {
     }
     if (*cartestCmd) return CarTest(game, cartestCar, cartestTelemetry);
     if (*bakeCmd) return BakeTerrain(game, bakeScene);
+    if (*galleryCmd) return Gallery(game, gallery);
     if (*plotCmd) return Plot(plot);
     if (*listCmd) return ListScenes(game);
     return PlayDefault(game);

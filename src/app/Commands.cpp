@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -42,11 +43,33 @@ std::string ResolveScene(Game& game, const std::string& requested, const char* c
     return requested;
 }
 
-int RunScene(const GameOptions& gameOptions, const RunOptions& run) {
-    if (!(run.seconds >= 0) || !(run.frameTime > 0)) {
-        std::fprintf(stderr, "zorvan run: --seconds must be >= 0 and --frame-time > 0\n");
-        return 2;
+std::int64_t WholeSteps(double seconds, double step) {
+    const double n = seconds / step;
+    return static_cast<std::int64_t>(std::ceil(n - std::max(1e-9, n * 1e-7)));
+}
+
+namespace {
+
+// NaN fails every comparison, so each test is written to hold only for good values.
+bool ValidRun(const RunOptions& run) {
+    bool ok = true;
+    if (!(run.seconds >= 0 && run.seconds <= MaxRunSeconds)) {
+        std::fprintf(stderr, "zorvan run: --seconds must be from 0 to %.0f (got %g)\n", MaxRunSeconds,
+                     run.seconds);
+        ok = false;
     }
+    if (!(run.frameTime >= MinFrameTime && run.frameTime <= MaxFrameTime)) {
+        std::fprintf(stderr, "zorvan run: --frame-time must be from %g to %g s (got %g)\n", MinFrameTime,
+                     MaxFrameTime, run.frameTime);
+        ok = false;
+    }
+    return ok;
+}
+
+}  // namespace
+
+int RunScene(const GameOptions& gameOptions, const RunOptions& run) {
+    if (!ValidRun(run)) return 2;
     if (!run.car.empty()) return RunCar(gameOptions, run);
     Game game(gameOptions);
     if (game.ErrorCount()) return 2;  // e.g. an input track that does not parse
@@ -56,7 +79,7 @@ int RunScene(const GameOptions& gameOptions, const RunOptions& run) {
     game.UseNullRenderer();
 
     const auto start = std::chrono::steady_clock::now();
-    const auto frames = static_cast<std::int64_t>(std::ceil(run.seconds / run.frameTime - 1e-9));
+    const std::int64_t frames = WholeSteps(run.seconds, run.frameTime);
     for (std::int64_t i = 0; i < frames; ++i)
         h.Frame(static_cast<float>(run.frameTime));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -69,7 +92,7 @@ int RunScene(const GameOptions& gameOptions, const RunOptions& run) {
         h.ActiveScene().Name().c_str(), simulated, static_cast<long long>(t.FrameCount()),
         static_cast<long long>(t.FixedStepCount()), wall, wall > 0 ? simulated / wall : 0.0,
         static_cast<unsigned long long>(host::StateHash(h)));
-    return 0;
+    return game.FileErrors() ? 2 : 0;
 }
 
 int Screenshot(const GameOptions& gameOptions, const ShotOptions& shot) {
@@ -89,6 +112,7 @@ int Screenshot(const GameOptions& gameOptions, const ShotOptions& shot) {
     options.height = height;
     options.out = shot.out;
     options.onRenderer = [&game](engine::Renderer& r) { game.ConnectOverlay(r); };
+    options.mayWrite = [&game] { return game.FileErrors() == 0; };
     return engine::Screenshot(game.Host(), options);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,7 +9,8 @@
 
 namespace app {
 
-// Exit codes: 0 success, 2 bad input (unknown scene, bad file), 1 anything else.
+// Exit codes: 0 success, 2 bad input (unknown scene, bad file, a file that failed to load during
+// the run) or an output that could not be written, 1 anything else.
 struct RunOptions {
     std::string scene;  // empty: the first scene of the list
     double seconds = 10;
@@ -25,6 +27,14 @@ struct ShotOptions {
     std::string size = "1280x720";
     std::filesystem::path out;
 };
+
+// The limits of a headless run: game time and frame time a run can actually step through.
+inline constexpr double MaxRunSeconds = 1e6;
+inline constexpr double MinFrameTime = 1e-4;
+inline constexpr double MaxFrameTime = 1;
+// Whole steps of `step` seconds in `seconds`, a step that ends within rounding of `seconds`
+// counted (120 s of 0.02f steps is 6000 steps, though 0.02f is not exactly 0.02).
+std::int64_t WholeSteps(double seconds, double step);
 
 int RunScene(const GameOptions& game, const RunOptions& run);
 // RunScene with run.car set: one physics step per frame, a summary of where the car ended.

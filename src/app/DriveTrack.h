@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class Diagnostics;
+struct SourceFile;
+struct TrackMember;
+}  // namespace engine
+
 namespace app {
 
 // What a scripted driver presses at one moment.
@@ -30,7 +36,8 @@ public:
     static std::optional<DriveTrack> Load(const std::filesystem::path& path,
                                           std::vector<std::string>& errors);
 
-    // The inputs in force at time t (s): every key at or before t applied in order.
+    // The inputs in force at time t (s): every key at or before t applied in order. Reads at
+    // growing times cost only the keys passed since the last read.
     DriveInputs At(double t) const;
     std::size_t KeyCount() const { return keys_.size(); }
 
@@ -39,8 +46,13 @@ private:
     struct Key {
         double t = 0;
         std::array<std::optional<float>, kValues> values;
+        std::array<float, kValues> state{};  // every value in force from this key on
     };
+    void ReadKey(double t, const std::vector<engine::TrackMember>& members, const engine::SourceFile& file,
+                 engine::Diagnostics& diag);
+
     std::vector<Key> keys_;
+    mutable std::size_t cursor_ = 0;  // keys applied by the last read
 };
 
 }  // namespace app

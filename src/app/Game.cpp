@@ -47,8 +47,9 @@ std::filesystem::path FindAssets(const std::filesystem::path& requested) {
 Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     host::Log& log = host_.GetLog();
     log.SetConsole(false);
-    sink_ = log.AddSink([this](host::LogLevel level, std::string_view line) {
+    sink_ = log.AddSink([this, quiet = options.quiet](host::LogLevel level, std::string_view line) {
         if (level == host::LogLevel::Error) ++errors_;
+        if (quiet) return;
         const char* prefix = level == host::LogLevel::Warning ? "warning: " : "";
         std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
     });
@@ -71,13 +72,15 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     content::RegisterContentComponents(registry);
 
     auto report = [&log](const std::string& message) { log.Error("{0}", message); };
+    // A corrupt file set aside is a recovered fault: the game starts with defaults.
+    auto warn = [&log](const std::string& message) { log.Warning("{0}", message); };
     if (options.prefs)
-        host_.SetPrefs(std::make_unique<engine::FilePrefs>(*options.prefs, report));
+        host_.SetPrefs(std::make_unique<engine::FilePrefs>(*options.prefs, report, warn));
     else if (options.persistentPrefs)
-        host_.SetPrefs(std::make_unique<engine::FilePrefs>(report));
+        host_.SetPrefs(std::make_unique<engine::FilePrefs>(report, warn));
 
     host_.SetSeedOverride(options.seed);
-    engine::JsonResources::Install(host_, assets_);
+    resources_ = &engine::JsonResources::Install(host_, assets_);
     engine::BulletWorld::Install(host_);
     content::InstallDefaultClips(host_);
     content::InstallPrimitiveMeshes(host_);
@@ -105,6 +108,10 @@ void Game::ConnectOverlay(engine::Renderer& renderer) {
 void Game::UseDevices(bool touch) {
     engine::Platform::Install(host_, engine::Platform::Options{touch});
     host_.Install<host::AudioDevice>(std::make_unique<engine::OpenAlAudio>(host_));
+}
+
+std::size_t Game::FileErrors() const {
+    return resources_->FileErrors();
 }
 
 Game::~Game() = default;

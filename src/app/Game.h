@@ -9,8 +9,9 @@
 #include "host/core/Host.h"
 
 namespace engine {
+class JsonResources;
 class Renderer;
-}
+}  // namespace engine
 
 namespace app {
 
@@ -21,6 +22,7 @@ struct GameOptions {
     std::optional<std::uint64_t> seed;
     std::filesystem::path inputTrack;  // scripted input (--input); empty: none
     bool touch = false;                // the touch interface on a desktop, the mouse as a finger
+    bool quiet = false;                // log lines counted but not printed (a fuzzer's millions)
 };
 
 // The assets folder: --assets, else $ZORVAN_ASSETS, else ./assets, else the source tree's.
@@ -43,11 +45,15 @@ public:
     const std::filesystem::path& Assets() const { return assets_; }
     // Errors logged so far, setting-up included (a bad input track counts).
     int ErrorCount() const { return errors_; }
+    // Lines reported so far about files that failed to load (a template, the settings, a
+    // material): a run that met any exits 2 once it has reported them all.
+    std::size_t FileErrors() const;
 
 private:
     host::Host host_;
     std::filesystem::path assets_;
     host::Subscription sink_;
+    engine::JsonResources* resources_ = nullptr;
     int errors_ = 0;
 };
 

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "app/Chart.h"
 #include "app/TelemetryCsv.h"
+#include "engine/files/OutputFile.h"
 #include "engine/render/RenderCommands.h"
 
 namespace app {
@@ -46,9 +45,9 @@ Quantity Describe(const std::string& column) {
         {"lateral_g", "acceleration", "g", "lateral"},
         {"longitudinal_g", "acceleration", "g", "longitudinal"},
         {"yaw_rate", "yaw rate", "deg/s", "yaw rate"},
-        {"x", "position", "m", "x"},
-        {"y", "position", "m", "y"},
-        {"z", "position", "m", "z"},
+        {"x", "x position", "m", "x"},
+        {"y", "height", "m", "y"},
+        {"z", "z position", "m", "z"},
     };
     for (const Known& k : kKnown)
         if (k.column == column)
@@ -141,26 +140,6 @@ std::optional<std::vector<Chart::Panel>> Panels(const TelemetryCsv& csv, const s
     return panels;
 }
 
-// Writes the bytes under a temporary name, then renames it into place: the old picture or the
-// new one, never half of one.
-bool WriteWhole(const std::filesystem::path& path, const std::string& bytes) {
-    const std::filesystem::path temp = path.string() + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temp, path, error);
-    if (error) std::filesystem::remove(temp, error);
-    return !error;
-}
-
 }  // namespace
 
 const char* DefaultPlotColumns() {
@@ -220,9 +199,10 @@ int Plot(const PlotOptions& options) {
         std::fprintf(stderr, "zorvan plot: cannot draw %s: %s\n", options.out.c_str(), error.c_str());
         return 1;
     }
-    if (!WriteWhole(options.out, png)) {
-        std::fprintf(stderr, "zorvan plot: cannot write %s\n", options.out.c_str());
-        return 1;
+    // Lands whole or not at all: never half a picture under the real name.
+    if (!engine::WriteOutputFile(options.out, png, error)) {
+        std::fprintf(stderr, "zorvan plot: %s\n", error.c_str());
+        return 2;
     }
     return 0;
 }

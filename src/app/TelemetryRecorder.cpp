@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/files/OutputFile.h"
 #include "host/core/Time.h"
 #include "host/math/Mathf.h"
 #include "host/physics/RigidBody.h"
@@ -17,13 +18,13 @@ namespace {
 constexpr float kG = 9.81f;
 }  // namespace
 
-void TelemetryRecorder::WriteHeader(std::FILE* out, int wheels) {
+void TelemetryRecorder::WriteHeader(engine::OutputFile& out, int wheels) {
     std::string line =
         "t,x,y,z,speed_kmh,rpm,gear,throttle,brake,steer,velocity_angle,grounded,abs,tcs,handbrake,lateral_g,"
         "longitudinal_g,yaw_rate";
     for (int i = 0; i < wheels; ++i)
         line += fmt::format(",w{0}_forward_slip,w{0}_sideways_slip,w{0}_grounded", i);
-    std::fputs((line + "\n").c_str(), out);
+    out.Write(line + "\n");
 }
 
 void TelemetryRecorder::FixedUpdate() {
@@ -59,7 +60,7 @@ void TelemetryRecorder::FixedUpdate() {
         line += fmt::format(",{:.9g},{:.9g},{}", grounded ? hit.forwardSlip : 0.0f,
                             grounded ? hit.sidewaysSlip : 0.0f, grounded ? 1 : 0);
     }
-    std::fputs((line + "\n").c_str(), Out);
+    Out->Write(line + "\n");  // a failed write is kept by the output and reported at the end
 }
 
 }  // namespace app

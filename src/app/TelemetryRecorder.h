@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdio>
-
 #include "host/core/Component.h"
 #include "host/core/Ref.h"
 #include "host/math/Vector3.h"
@@ -9,10 +7,13 @@
 namespace Zorvan {
 class CarController;
 }
+namespace engine {
+class OutputFile;
+}
 
 namespace app {
 
-// Writes one CSV row of a car's state per physics step (as the step begins) to an open file.
+// Writes one CSV row of a car's state per physics step (as the step begins) to an open output.
 // Angles in degrees (velocity_angle is the body slip, + sliding right), yaw_rate in deg/s
 // (+ turning right), lateral_g (+ right) and longitudinal_g (+ forward) are the body's
 // acceleration over the last step; each wheel's slip ratio and slip angle (radians) follow.
@@ -21,10 +22,10 @@ public:
     using host::Component::Component;
 
     host::Ref<Zorvan::CarController> Car;
-    std::FILE* Out = nullptr;  // not owned
+    engine::OutputFile* Out = nullptr;  // not owned
 
     // The header naming the columns of a car with that many wheels.
-    static void WriteHeader(std::FILE* out, int wheels);
+    static void WriteHeader(engine::OutputFile& out, int wheels);
     void FixedUpdate() override;
 
 private:

@@ -12,7 +12,7 @@
 #include "host/physics/PhysicsWorld.h"
 #include "host/physics/RigidBody.h"
 #include "host/ui/UiButton.h"
-#include "input/MobileUI.h"
+#include "input/touch/MobileUI.h"
 #include "vehicle/CarController.h"
 #include "vehicle/VehicleController.h"
 

@@ -6,7 +6,10 @@
 namespace content {
 
 // Places template instances around itself at a fixed interval and lets each live for a while:
-// exercises templates, routines, random numbers and timed destruction in one place.
+// exercises templates, routines, random numbers and timed destruction in one place. Spawners
+// inside spawned instances spawn too, but only MaxSpawnDepth generations deep, and at most
+// MaxLiveSpawns spawned instances live at once in a host: a template whose spawner spawns itself
+// stops there, with one error, instead of filling the memory.
 class Spawner : public host::Component {
 public:
     using host::Component::Component;
@@ -25,13 +28,20 @@ public:
                             ZORVAN_FIELD(Spawner, MaxCount)));
     }
 
+    static constexpr int MaxSpawnDepth = 4;
+    static constexpr std::size_t MaxLiveSpawns = 4096;
+
     int Spawned() const { return spawned_; }
+    // 0 for a spawner placed in a scene, 1 for one inside an instance it spawned, ...
+    int Depth() const { return depth_; }
 
     void Start() override;
 
 private:
     host::Routine Run();
+    bool MaySpawn();
     int spawned_ = 0;
+    int depth_ = 0;
 };
 
 }  // namespace content

@@ -20,7 +20,7 @@
 #include "host/math/Mathf.h"
 #include "host/reflect/Clone.h"
 #include "host/reflect/Resources.h"
-#include "input/MobileUI.h"
+#include "input/touch/MobileUI.h"
 
 namespace Zorvan {
 
@@ -88,18 +88,13 @@ void ReleaseCar(CarController* car, const host::Node& playerNode) {
 
 bool GameController::IsMobilePlatform() {
     const host::Host* h = host::Host::Current();
-    return h && IsMobilePlatform(*h);
-}
-
-bool GameController::IsMobilePlatform(const host::Host& host) {
-    const host::Input* input = host.Service<host::Input>();
-    return input && input->TouchSupported();
+    return h && host::IsTouchPlatform(*h);
 }
 
 void GameController::Start() {
     if (TimeScaleText) OtherExtentions::SetActive(*TimeScaleText, false);
 
-    if (IsMobilePlatform(GetHost()))
+    if (host::IsTouchPlatform(GetHost()))
         if (MobileUI* ui = MobileUI::Instance(GetHost())) {
             if (ui->SelectNextCarButton)
                 nextCarClick_ = ui->SelectNextCarButton->OnClick.Subscribe([this] { SetNextCar(); });
@@ -278,8 +273,8 @@ InitializePlayer* GameController::UpdateSelectedCar(InitializePlayer* player, Ca
     const host::TemplateRef<PlayerController> none;
     const host::TemplateRef<PlayerController>& playerTemplate =
         !resources ? none
-                   : (IsMobilePlatform(host) ? resources->PlayerControllerTemplate_ForMobile
-                                             : resources->PlayerControllerTemplate);
+                   : (host::IsTouchPlatform(host) ? resources->PlayerControllerTemplate_ForMobile
+                                                  : resources->PlayerControllerTemplate);
 
     if (player && player->IsPendingDestroy()) player = nullptr;
     if (player && player->Car() != car) {

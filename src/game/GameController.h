@@ -48,7 +48,6 @@ public:
     static bool SplitScreen() { return false; }
     // Touch platforms, and a desktop whose mouse plays a finger.
     static bool IsMobilePlatform();
-    static bool IsMobilePlatform(const host::Host& host);
 
     InitializePlayer* Player1() const { return player1_.Get(); }
     void SetPlayer1(InitializePlayer* player) { player1_ = player; }

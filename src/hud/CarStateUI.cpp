@@ -156,12 +156,11 @@ void CarStateUI::UpdateGear(const CarController& car) {
     if (gear == CurrentGear) return;
     CurrentGear = gear;
     if (!CurrentGearText) return;
-    if (gear < 0)
-        CurrentGearText->Text = RearGear;
-    else if (gear == 0)
-        CurrentGearText->Text = NeutralGear;
-    else
-        CurrentGearText->Text = std::to_string(gear);
+    // Moved in whole: assigning the short labels in place makes GCC 12 at -O3 warn of an overlap
+    // that cannot happen (-Wrestrict).
+    CurrentGearText->Text = gear < 0    ? std::string(RearGear)
+                            : gear == 0 ? std::string(NeutralGear)
+                                        : std::to_string(gear);
 }
 
 void CarStateUI::UpdateTachometer(const CarController& car) {

@@ -1,10 +1,10 @@
 #include "input/RegisterInputComponents.h"
 
 #include "host/reflect/ComponentRegistry.h"
-#include "input/CustomButton.h"
-#include "input/MobileButtonsPanel.h"
-#include "input/MobileUI.h"
 #include "input/UserInput.h"
+#include "input/touch/CustomButton.h"
+#include "input/touch/MobileButtonsPanel.h"
+#include "input/touch/MobileUI.h"
 
 namespace Zorvan {
 

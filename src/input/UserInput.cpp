@@ -17,7 +17,7 @@
 #include "host/reflect/ComponentRegistry.h"
 #include "host/reflect/StateHash.h"
 #include "host/ui/UiEventSystem.h"
-#include "input/MobileUI.h"
+#include "input/touch/MobileUI.h"
 #include "vehicle/CarController.h"
 #include "vehicle/VehicleController.h"
 
@@ -160,7 +160,7 @@ void UserInput::Update() {
 }
 
 void UserInput::UpdateViewDrag(const host::Input& input) {
-    if (GameController::IsMobilePlatform(GetHost())) {
+    if (host::IsTouchPlatform(GetHost())) {
         UpdateTouchDrag(input);
         return;
     }

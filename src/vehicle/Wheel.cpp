@@ -29,6 +29,11 @@ host::Component* DetectorOwner(host::Host& host) {
 
 // ---- Commands ----
 
+// Here, where VehicleController is complete.
+VehicleController* Wheel::Vehicle() const {
+    return vehicle_.Get();
+}
+
 void Wheel::SetMotorTorque(float motorTorque, bool forceSetTroque) {
     if (!(DriveWheel || forceSetTroque)) return;
     if (host::WheelCollider* collider = WheelCollider()) collider->SetMotorTorque(motorTorque);

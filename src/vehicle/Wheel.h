@@ -109,7 +109,7 @@ public:
     const host::Vector3& Position() const { return position_; }
     const host::Quaternion& Rotation() const { return rotation_; }
     const host::Vector3& LocalPosition() const { return localPosition_; }
-    VehicleController* Vehicle() const { return vehicle_.Get(); }
+    VehicleController* Vehicle() const;
     const host::WheelHit& Hit() const { return hit_; }
     float CurrentRotateAngle() const { return currentRotateAngle_; }  // deg
     float GroundStiffness() const { return groundStiffness_; }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -33,8 +34,10 @@ Result Zorvan(std::vector<std::string> args) {
 class TempDir {
 public:
     TempDir() {
+        // The process id too: other checkouts may run the same test on this machine at once.
         dir_ = fs::temp_directory_path() /
-               ("zorvan-car-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("zorvan-car-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                "-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

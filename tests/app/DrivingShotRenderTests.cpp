@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -58,7 +59,7 @@ bool Glyph(Rgb c) {
 // The driving scene drawn offscreen as the game draws it: the player's car seen from the chase
 // camera on the road, with the HUD's numbers over it.
 TEST(DrivingShotRender, ShowsTheCarTheRoadAndTheHud) {
-    const fs::path dir = fs::temp_directory_path() / "zorvan-driving-shot";
+    const fs::path dir = fs::temp_directory_path() / ("zorvan-driving-shot-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "drive.json") << R"([{"t": 0, "Vertical": 1}])";

@@ -27,9 +27,9 @@
 #include "host/ui/UiRect.h"
 #include "host/ui/UiText.h"
 #include "hud/CarStateUI.h"
-#include "input/CustomButton.h"
-#include "input/MobileUI.h"
 #include "input/UserInput.h"
+#include "input/touch/CustomButton.h"
+#include "input/touch/MobileUI.h"
 #include "vehicle/CarController.h"
 
 namespace {

@@ -143,7 +143,7 @@ TEST(PlotTest, BadInputSaysWhereAndWritesNothing) {
          {"--size", "100x50"},
          2,
          "zorvan plot: --size must be between 200x100 and 16000x16000 (got '100x50')"},
-        {"unwritable", "", {}, 1, "zorvan plot: cannot write /nonexistent/out.png"},
+        {"unwritable", "", {}, 2, "zorvan plot: cannot write /nonexistent/out.png: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,14 +152,15 @@ TEST(PlotTest, BadInputSaysWhereAndWritesNothing) {
             csv = dir.Path("absent.csv");
         else if (!c.text.empty())
             csv = dir.Write(std::string(c.name) + ".csv", c.text).string();
-        const std::string out = c.code == 1 ? "/nonexistent/out.png" : dir.Path("out.png");
+        const bool unwritable = std::string(c.name) == "unwritable";
+        const std::string out = unwritable ? "/nonexistent/out.png" : dir.Path("out.png");
         std::vector<std::string> args = {"plot", csv, "--out", out};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const Result r = RunZorvan(args);
         EXPECT_EQ(r.code, c.code);
         std::string message = c.message;
         if (const auto at = message.find('@'); at != std::string::npos) message.replace(at, 1, csv);
-        EXPECT_NE(r.err.find(message + "\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(unwritable ? message : message + "\n"), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(out));
     }
 }

@@ -14,8 +14,8 @@ namespace {
 
 using host::Quaternion;
 using host::Vector3;
-using vehicle_test::CarScene;
-using vehicle_test::TestCar;
+using test::CarFixture;
+using test::TestCar;
 using Zorvan::CameraController;
 using Zorvan::CarController;
 
@@ -29,7 +29,7 @@ float Heading(const host::Node& node) {
 // Chase, seat and a far view that keeps the world's axes, on a car that starts facing +x and drives
 // a left-hand curve, then straight on.
 TEST(CameraControllerScene, FollowsTheCarThroughThePresets) {
-    CarScene s(true);
+    CarFixture s(true);
     TestCar c = s.BuildCar({.scripted = false, .configure = [](CarController& car) {
                                 car.Engine.MaxMotorTorque = 150;
                                 car.GetNode().SetRotation(Quaternion::Euler(0, 90, 0));
@@ -41,7 +41,7 @@ TEST(CameraControllerScene, FollowsTheCarThroughThePresets) {
         s.t.host, {.presets = {NearChase(), SeatView(), fixedFar}, .vehicle = c.car, .configure = nullptr});
     CameraController& cam = *rig.controller;
     CarController& car = *c.car;
-    s.scene.Steps(Second);
+    s.Steps(Second);
     EXPECT_TRUE(host::Approximately(rig.pivot->Position(), c.root->TransformPoint(car.Bounds.center), 1e-4f));
     EXPECT_LT(host::Angle(rig.pivot->Rotation(), c.root->Rotation()), 1);
 
@@ -49,7 +49,7 @@ TEST(CameraControllerScene, FollowsTheCarThroughThePresets) {
     c.control->horizontal = -0.5f;
     int slideChecks = 0;
     for (int i = 0; i < 4 * Second; ++i) {
-        s.scene.Steps(1);
+        s.Steps(1);
         const Vector3 target = c.root->TransformPoint(car.Bounds.center);
         ASSERT_TRUE(host::Approximately(rig.pivot->Position(), target, 1e-4f)) << i;
         const Vector3 toCamera = rig.view->Position() - c.root->Position();
@@ -68,7 +68,7 @@ TEST(CameraControllerScene, FollowsTheCarThroughThePresets) {
 
     c.control->horizontal = 0;
     cam.SetNextCamera();
-    s.scene.Steps(3 * Second);  // a soft move ends within 1e-5 m of its goal
+    s.Steps(3 * Second);  // a soft move ends within 1e-5 m of its goal
     EXPECT_FALSE(cam.SoftMoveRoutine);
     EXPECT_TRUE(host::Approximately(rig.view->LocalPosition(), {}, 1e-4f));
     const host::Node& seat = *car.FirstPersonCameraPos;
@@ -76,7 +76,7 @@ TEST(CameraControllerScene, FollowsTheCarThroughThePresets) {
     EXPECT_LT(host::Angle(rig.pivot->Rotation(), seat.Rotation()), 2);
 
     cam.SetNextCamera();
-    s.scene.Steps(3 * Second);
+    s.Steps(3 * Second);
     EXPECT_LT(host::Angle(rig.pivot->Rotation(), Quaternion::Identity()), 0.5f) << "the world's axes";
     EXPECT_TRUE(host::Approximately(rig.view->LocalPosition(), {0, 3, -10}, 1e-4f));
     EXPECT_EQ(s.t.host.GetPrefs().GetInt("CameraIndex0"), 2);
@@ -88,7 +88,7 @@ TEST(CameraControllerScene, FollowsTheCarThroughThePresets) {
 // comes back, once, from the unobstructed pose.
 TEST(CameraControllerScene, PullsInFrontOfAWallWithoutGForce) {
     constexpr int WallLayer = 8;
-    CarScene s(true);
+    CarFixture s(true);
     TestCar c = s.BuildCar({.scripted = false, .configure = nullptr});
     host::Node& wall = s.t.host.CreateNode("Wall");
     wall.SetLayer(WallLayer);
@@ -112,17 +112,17 @@ TEST(CameraControllerScene, PullsInFrontOfAWallWithoutGForce) {
             << rig.view->Position().z << " against " << expected.z;
         EXPECT_EQ(cam.RayHit.collider.Get(), box);
     };
-    s.scene.Steps(Second);
+    s.Steps(Second);
     expectAgainstTheWall();
     cam.CarSpeedDelta = 0.5f;
-    s.scene.Steps(1);
+    s.Steps(1);
     expectAgainstTheWall();
 
     s.t.host.Destroy(wall);
-    s.scene.Steps(1);
+    s.Steps(1);
     for (float delta : {0.5f, 0.5f, -0.5f}) {
         cam.CarSpeedDelta = delta;
-        s.scene.Steps(1);
+        s.Steps(1);
         const float multiplier =
             delta > 0 ? chase.preset.AccelerationGForceMultiplier : chase.preset.BrakeGForceMultiplier;
         EXPECT_NEAR(rig.view->LocalPosition().z, cam.LocalCameraPos.z - cam.CarSpeedDelta * multiplier,

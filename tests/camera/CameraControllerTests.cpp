@@ -21,35 +21,35 @@
 #include "host/math/Quaternion.h"
 #include "host/reflect/ComponentRegistry.h"
 #include "host/ui/UiButton.h"
-#include "input/MobileUI.h"
 #include "input/UserInput.h"
+#include "input/touch/MobileUI.h"
 
 namespace camera_test {
 namespace {
 
 using host::Quaternion;
 using host::Vector3;
-using vehicle_test::CarScene;
-using vehicle_test::CaseName;
-using vehicle_test::TestCar;
+using test::CarFixture;
+using test::CaseName;
+using test::TestCar;
 using Zorvan::CameraController;
 
 constexpr int Second = 50;  // frames, one physics step each
 
 // A car in a host without physics and the camera bound to it.
 struct CameraWorld {
-    explicit CameraWorld(std::vector<AuthoredPreset> presets = {NearChase()}, vehicle_test::CarSetup car = {},
+    explicit CameraWorld(std::vector<AuthoredPreset> presets = {NearChase()}, test::CarSpec car = {},
                          std::function<void(CameraController&)> configure = {}) {
         c = s.BuildCar(car);
         rig = BuildRig(s.t.host, {std::move(presets), c.car, std::move(configure)});
     }
-    CarScene s{false};
+    CarFixture s{false};
     TestCar c;
     Rig rig;
 
     CameraController& Camera() const { return *rig.controller; }
     host::Prefs& Prefs() { return s.t.host.GetPrefs(); }
-    void Frames(int n) { s.scene.Steps(n); }
+    void Frames(int n) { s.Steps(n); }
     // The player's input as the car's driver, switched off so the test writes its drag state.
     Zorvan::UserInput& TakeOverWithInput() {
         host::Host::AwakeBatch batch(s.t.host);
@@ -74,7 +74,7 @@ class CameraControllerViewTarget : public ::testing::TestWithParam<TargetCase> {
 // One frame of automatic following from a yaw of 33 and a pitch of 12.
 TEST_P(CameraControllerViewTarget, FollowsTheSlideAndTheGear) {
     const TargetCase& k = GetParam();
-    vehicle_test::CarSetup car;
+    test::CarSpec car;
     if (k.seatX != 0) car.configure = WithSeat(k.seatX);
     CameraWorld w({k.preset}, car);
     Dictate(w.c, k.state);
@@ -189,7 +189,7 @@ class CameraControllerCycle : public ::testing::TestWithParam<CycleCase> {};
 
 TEST_P(CameraControllerCycle, CyclesInListOrderAndStoresTheIndex) {
     const CycleCase& k = GetParam();
-    vehicle_test::CarSetup car;
+    test::CarSpec car;
     if (k.seat) car.configure = WithSeat(0.4f);
     CameraWorld w({NearChase(), SeatView(), FarChase()}, car);
     w.Frames(1);
@@ -477,16 +477,16 @@ TEST(CameraController, ShakeSettlesHomeBelowItsSpeedOrWhenOff) {
 
 // Until a car is bound the camera stays where it is; binding later starts the follow.
 TEST(CameraController, WaitsForACarBeforeFollowing) {
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.position = {5, 0.5f, 5}, .configure = nullptr});
     Rig rig = BuildRig(s.t.host);
     rig.pivot->SetPosition({-3, 1, 2});
-    s.scene.Steps(10);
+    s.Steps(10);
     EXPECT_EQ(rig.pivot->Position(), Vector3(-3, 1, 2));
     EXPECT_EQ(rig.controller->TargetPoint(), Vector3(-3, 1, 2));
 
     rig.controller->Initialize(c.car);
-    s.scene.Steps(2);
+    s.Steps(2);
     EXPECT_TRUE(host::Approximately(rig.pivot->Position(), c.root->TransformPoint(c.car->Bounds.center)));
     EXPECT_TRUE(s.t.Errors().empty()) << ::testing::PrintToString(s.t.Errors());
 }
@@ -502,11 +502,11 @@ class CameraControllerBroken : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(CameraControllerBroken, LogsAndSwitchesOff) {
     const BrokenCase& k = GetParam();
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar();
     Rig rig = BuildRig(s.t.host, {.vehicle = c.car, .configure = k.configure});
     const Vector3 start = rig.pivot->Position();
-    s.scene.Steps(5);
+    s.Steps(5);
     EXPECT_EQ(s.t.Errors(), std::vector<std::string>{k.error});
     EXPECT_FALSE(rig.controller->Enabled());
     EXPECT_EQ(rig.pivot->Position(), start);

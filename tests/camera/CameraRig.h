@@ -13,7 +13,7 @@
 #include "host/math/Quaternion.h"
 #include "host/math/Vector3.h"
 #include "host/render/Camera.h"
-#include "vehicle/CarScene.h"
+#include "support/CarFixture.h"
 
 namespace camera_test {
 
@@ -138,7 +138,7 @@ inline DictatedState Moving(float speed, const host::Vector3& velocity = {}, flo
     return {speed, velocityAngle, grounded, velocity, gear};
 }
 
-inline void Dictate(const vehicle_test::TestCar& c, const DictatedState& s) {
+inline void Dictate(const test::TestCar& c, const DictatedState& s) {
     Zorvan::CarController& car = *c.car;
     car.SetEnabled(false);
     car.CurrentSpeed = s.speed;

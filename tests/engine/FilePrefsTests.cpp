@@ -234,22 +234,22 @@ TEST_F(FilePrefsTest, ABrokenFileIsKeptAsideAndTheStoreStartsFromDefaults) {
         {R"({"a": 2147483648})", "1:7: integer out of range"},
         {R"({"a": -2147483649})", "1:7: integer out of range"},
         {R"({"a": 99999999999999999999999999})", "1:7: integer out of range"},
-        {R"({"a": 1,})", "1:9: expected a key in double quotes"},
-        {R"({a: 1})", "1:2: expected a key in double quotes"},
-        {R"({"a": 1, "a": 2})", "1:10: duplicate key"},
-        {R"({"a" 1})", "1:6: expected ':'"},
-        {R"({"a": 1 "b": 2})", "1:9: expected ',' or '}'"},
-        {"{\"a\": 1 // note\n}", "1:9: expected ',' or '}'"},
-        {R"({"a": 1)", "1:8: unexpected end of file, expected ',' or '}'"},
-        {R"({"a)", "1:2: unterminated string"},
+        {R"({"a": 1,})", "1:9: Missing '}' or object member name"},
+        {R"({a: 1})", "1:2: Missing '}' or object member name"},
+        {R"({"a": 1, "a": 2})", "1:10: Duplicate key: 'a'"},
+        {R"({"a" 1})", "1:6: Missing ':' after object member name"},
+        {R"({"a": 1 "b": 2})", "1:9: Missing ',' or '}' in object declaration"},
+        {"{\"a\": 1 // note\n}", "1:9: comments are not allowed"},
+        {R"({"a": 1)", "1:8: Missing ',' or '}' in object declaration"},
+        {R"({"a)", "1:2: Missing '}' or object member name"},
         {R"([1])", "1:1: expected '{'"},
-        {"", "1:1: unexpected end of file, expected '{'"},
-        {"\xef\xbb\xbf{}", "1:1: expected '{'"},
-        {R"({"a": 1} x)", "1:10: unexpected text after the object"},
-        {R"({"a": 1}{})", "1:9: unexpected text after the object"},
-        {R"({"a\q": 1})", "1:4: invalid escape"},
-        {R"({"\u12g4": 1})", "1:3: invalid \\u escape"},
-        {R"({"\ud800": 1})", "1:3: unpaired surrogate"},
+        {"", "1:1: Syntax error: value, object or array expected."},
+        {"\xef\xbb\xbf{}", "1:1: Syntax error: value, object or array expected."},
+        {R"({"a": 1} x)", "1:10: Extra non-whitespace after JSON value."},
+        {R"({"a": 1}{})", "1:9: Extra non-whitespace after JSON value."},
+        {R"({"a\q": 1})", "1:2: Bad escape sequence in string"},
+        {R"({"\u12g4": 1})", "1:2: Bad unicode escape sequence in string: hexadecimal digit expected."},
+        {R"({"\ud800": 1})", "1:2: additional six characters expected to parse unicode surrogate pair."},
         {R"({"\ud800\u0041": 1})", "1:3: unpaired surrogate"},
         {R"({"\udc00": 1})", "1:3: unpaired surrogate"},
         {"{\"a\nb\": 1}", "1:4: control character in string"},
@@ -257,7 +257,8 @@ TEST_F(FilePrefsTest, ABrokenFileIsKeptAsideAndTheStoreStartsFromDefaults) {
         {"{\"\xc0\xaf\": 1}", "1:3: invalid UTF-8"},      // overlong '/'
         {"{\"\xed\xa0\x80\": 1}", "1:3: invalid UTF-8"},  // encoded surrogate
         {"{\"caf\xc3\": 1}", "1:6: invalid UTF-8"},       // cut short
-        {"{\n  \"a\": 1,\n  \"b\": x\n}", "3:8: expected integer"},
+        {"{\n  \"a\": 1,\n  \"b\": x\n}", "3:8: Syntax error: value, object or array expected."},
+        {"{\"a\": " + std::string(2000, '[') + std::string(2000, ']') + "}", "1:1: nested too deeply"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -293,6 +294,18 @@ TEST_F(FilePrefsTest, AnUnreadableFileIsKeptAsideToo) {
     prefs.SetInt("a", 1);
     EXPECT_EQ(Open().GetInt("a"), 1);
     EXPECT_EQ(errors_.size(), 1u);
+}
+
+TEST_F(FilePrefsTest, APipeInPlaceOfTheFileIsKeptAsideWithoutWaiting) {
+    fs::create_directories(dir_);
+    ASSERT_EQ(::mkfifo(File().c_str(), 0644), 0);  // opening it for reading would block
+    FilePrefs prefs = Open();
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0],
+              File().string() +
+                  ": cannot read (not a regular file); kept aside as prefs.json.corrupt, starting "
+                  "with defaults");
+    EXPECT_TRUE(fs::is_fifo(Corrupt()));
 }
 
 TEST_F(FilePrefsTest, AnUnwritableDirectoryIsReportedOnceAndValuesStayInMemory) {

@@ -6,7 +6,7 @@
 #include "game/GameController.h"
 #include "game/GameScene.h"
 #include "host/ui/UiButton.h"
-#include "input/MobileUI.h"
+#include "input/touch/MobileUI.h"
 
 namespace game_test {
 namespace {

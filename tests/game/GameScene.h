@@ -27,9 +27,9 @@
 #include "host/render/RegisterRenderComponents.h"
 #include "host/ui/RegisterUiComponents.h"
 #include "host/wheels/RegisterPhysicsComponents.h"
+#include "support/CarFixture.h"
 #include "vehicle/CarController.h"
 #include "vehicle/RegisterVehicleComponents.h"
-#include "vehicle/VehicleScene.h"
 
 namespace game_test {
 
@@ -42,12 +42,7 @@ template <NamedCase T>
 void PrintTo(const T& c, std::ostream* os) {
     *os << c.name;
 }
-struct CaseName {
-    template <class T>
-    std::string operator()(const ::testing::TestParamInfo<T>& param) const {
-        return param.param.name;
-    }
-};
+using test::CaseName;
 
 // Resources held in memory: templates are C++ builders, the settings asset a record the test
 // fills, meshes by key.
@@ -58,7 +53,7 @@ public:
     explicit MemoryResources(host::Host& host) : host::Resources(host) {
         SetProvider<host::Mesh>([](std::string_view key) -> std::shared_ptr<host::Mesh> {
             if (key != "mesh:body") return nullptr;
-            return vehicle_test::BoxMesh({0, 0.4f, 0}, {1.8f, 0.5f, 4});
+            return test::BoxMesh({0, 0.4f, 0}, {1.8f, 0.5f, 4});
         });
     }
 
@@ -133,38 +128,25 @@ public:
     bool Boost() const override { return false; }
 };
 
-// A car of registered types only, so a scene copy of it is whole: body box 1.8 x 0.5 x 4 m on
-// four wheels, no driver.
+// A car of registered types only, so a scene copy of it is whole: the test car on four real
+// wheels without brakes, no driver, its body mesh by key, three gears.
 inline host::Node* BuildCar(host::Host& host, const std::string& name, const std::string& vehicleName) {
-    host::Host::AwakeBatch batch(host);
-    host::Node& root = host.CreateNode(name);
-    root.SetPosition({0, 0.5f, 0});
-    root.AddComponent<host::RigidBody>()->Mass = 1200;
-    auto* box = root.AddComponent<host::BoxCollider>();
-    box->Center = {0, 0.4f, 0};
-    box->Size = {1.8f, 0.5f, 4};
-    auto* car = root.AddComponent<Zorvan::CarController>();
-    car->VehicleName = vehicleName;
-    car->Engine.MotorTorqueFromRpmCurve = host::Curve::Constant(0, 10, 1);
-    car->Engine.MaxMotorTorque = 400;
-    car->Gearbox.GearsRatio = {3.5f, 2.2f, 1.5f};
-    car->Steer.SteerLimitCurve = host::Curve::Constant(0, 100, 1);
-    host.CreateNode("Body", &root).AddComponent<host::MeshRenderer>()->MeshAsset = "mesh:body";
-    const char* names[] = {"FL", "FR", "RL", "RR"};
-    for (int i = 0; i < 4; ++i) {
-        host::Node& node = host.CreateNode(names[i], &root);
-        node.SetLocalPosition({i % 2 == 0 ? -0.8f : 0.8f, 0, i < 2 ? 1.3f : -1.3f});
-        auto* collider = node.AddComponent<host::WheelCollider>();
-        collider->Radius = 0.35f;
-        collider->SuspensionDistance = 0.3f;
-        collider->Mass = 25;
-        auto* wheel = node.AddComponent<Zorvan::Wheel>();
-        wheel->WheelView = &host.CreateNode(std::string(names[i]) + "View", &node);
-        wheel->SteerPercent = i < 2 ? 1 : 0;
-        wheel->DriveWheel = i >= 2;
-        car->Wheels.emplace_back(wheel);
-    }
-    return &root;
+    test::CarSpec spec;
+    spec.scripted = false;
+    spec.driver = false;
+    spec.configure = [](Zorvan::CarController& car) {
+        car.Engine.MotorTorqueFromRpmCurve = host::Curve::Constant(0, 10, 1);
+        car.Engine.MaxMotorTorque = 400;
+        car.Gearbox.GearsRatio = {3.5f, 2.2f, 1.5f};
+        car.Steer.SteerLimitCurve = host::Curve::Constant(0, 100, 1);
+    };
+    spec.name = name;
+    spec.vehicleName = vehicleName;
+    spec.maxMotorTorque = 0;
+    spec.bodyMeshAsset = "mesh:body";
+    spec.brakeTorque = 0;
+    spec.rearHandBrake = false;
+    return test::BuildCar<Zorvan::CarController, Zorvan::Wheel>(host, spec).root;
 }
 
 // A vehicle that is not a car.
@@ -222,7 +204,7 @@ public:
         Settings().ResourcesSettings.PlayerControllerTemplate_ForMobile = "mobile_player";
     }
 
-    vehicle_test::VehicleScene scene{true};
+    test::CarFixture scene{true};
     test::TestHost& t = scene.t;
     MemoryResources* resources = nullptr;
     host::Input* input = nullptr;

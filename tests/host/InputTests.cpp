@@ -280,6 +280,18 @@ TEST_F(InputTest, MouseEmulatesFingerZeroOnlyWhenAsked) {
     EXPECT_EQ(Phases(input), "");
 }
 
+// The question the touch panel and the game controller both ask, answered below either of them.
+TEST_F(InputTest, TouchPlatformIsAskedOfTheHostsInput) {
+    test::TestHost bare;
+    EXPECT_FALSE(host::IsTouchPlatform(bare.host));
+    EXPECT_FALSE(host::IsTouchPlatform(t.host));
+    input.SetTouchPlatform(true);
+    EXPECT_TRUE(host::IsTouchPlatform(t.host));
+    input.SetTouchPlatform(false);
+    input.SetTouchEmulation(true);
+    EXPECT_TRUE(host::IsTouchPlatform(t.host));
+}
+
 TEST_F(InputTest, TouchesKeepTheirOrderAndEveryPhaseIsSeen) {
     input.SetTouch(3, {1, 1});
     input.SetTouch(1, {2, 2});

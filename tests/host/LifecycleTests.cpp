@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "host/core/Host.h"
+#include "host/core/Node.h"
+#include "host/core/Scene.h"
 
 using host::Component;
 using host::Host;
@@ -151,6 +153,40 @@ TEST_F(LifecycleTest, DestroyOrderIsDisableForAllThenDestroy) {
     EXPECT_EQ(n.GetComponent<Recorder>(), nullptr);  // lookups skip what is going away
     Frame();
     EXPECT_EQ(Take(journal), (Journal{"p:OnDisable", "p:OnDestroy", "c:OnDisable", "c:OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, DestroyingManyNodesInOneFrameFreesThemInOrderAndKeepsTheRest) {
+    // Roots and children in every order: a child before its parent, a parent before its child,
+    // a component of a node going away, and roots kept in between.
+    std::vector<Node*> roots;
+    for (int i = 0; i < 6; ++i) {
+        Node& r = host.CreateNode("r" + std::to_string(i));
+        r.AddComponent<Recorder>(journal, r.Name());
+        host.CreateNode("c" + std::to_string(i), &r).AddComponent<Recorder>(journal, "c" + std::to_string(i));
+        roots.push_back(&r);
+    }
+    Frame();
+    Take(journal);
+    Ref<Node> child0(&roots[0]->GetChild(0)), child2(&roots[2]->GetChild(0)), root4(roots[4]);
+    host.Destroy(roots[0]->GetChild(0));
+    host.Destroy(*roots[0]);
+    host.Destroy(*roots[2]);
+    host.Destroy(roots[2]->GetChild(0));
+    host.Destroy(*roots[4]->GetComponent<Recorder>());
+    host.Destroy(*roots[4]);
+    Frame();
+    std::erase_if(journal, [](const std::string& e) { return e.find(":OnD") == std::string::npos; });
+    EXPECT_EQ(Take(journal), (Journal{"c0:OnDisable", "c0:OnDestroy", "r0:OnDisable", "r0:OnDestroy",
+                                      "r2:OnDisable", "r2:OnDestroy", "c2:OnDisable", "c2:OnDestroy",
+                                      "r4:OnDisable", "r4:OnDestroy", "c4:OnDisable", "c4:OnDestroy"}));
+    EXPECT_EQ(child0.Get(), nullptr);
+    EXPECT_EQ(child2.Get(), nullptr);
+    EXPECT_EQ(root4.Get(), nullptr);
+    ASSERT_EQ(host.ActiveScene().RootCount(), 3u);
+    EXPECT_EQ(host.ActiveScene().GetRoot(0).Name(), "r1");
+    EXPECT_EQ(host.ActiveScene().GetRoot(1).Name(), "r3");
+    EXPECT_EQ(host.ActiveScene().GetRoot(2).Name(), "r5");
+    EXPECT_EQ(host.ActiveScene().GetRoot(2).ChildCount(), 1u);
 }
 
 TEST_F(LifecycleTest, DestroyingOneComponentKeepsTheNode) {

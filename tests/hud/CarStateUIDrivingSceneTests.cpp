@@ -9,7 +9,7 @@
 namespace hud_test {
 namespace {
 
-using vehicle_test::TestCar;
+using test::TestCar;
 
 // A real car on the ground plane: the gear text follows the automatic box through driving off,
 // reversing and coming to rest.

@@ -13,8 +13,8 @@
 namespace hud_test {
 namespace {
 
-using vehicle_test::CaseName;
-using vehicle_test::TestCar;
+using test::CaseName;
+using test::TestCar;
 using Zorvan::CarController;
 using Zorvan::RpmState;
 
@@ -424,7 +424,7 @@ TEST(CarStateUITest, EngineIconHiddenWithoutAnEnginePart) {
 // A vehicle that is not a car: the speed and the wheels are shown, nothing of a drivetrain.
 TEST(CarStateUITest, VehicleWithoutDrivetrainShowsSpeedAndWheelsOnly) {
     HudScene s;
-    vehicle_test::Car trailer = s.scene.BuildCar({.scripted = true});
+    test::Vehicle trailer = s.BuildVehicle({.scripted = true});
     Display d = s.BuildDisplay();
     EXPECT_TRUE(d->Initialize(trailer.vehicle));
     EXPECT_EQ(d->Car(), nullptr);

@@ -10,7 +10,7 @@
 namespace hud_test {
 namespace {
 
-using vehicle_test::TestCar;
+using test::TestCar;
 using Zorvan::DashboardInsideCar;
 
 struct Dashboard {

@@ -17,7 +17,7 @@
 #include "host/ui/UiRect.h"
 #include "host/ui/UiText.h"
 #include "hud/CarStateUI.h"
-#include "vehicle/CarScene.h"
+#include "support/CarFixture.h"
 
 namespace hud_test {
 
@@ -69,12 +69,12 @@ inline bool Near(const host::Color& a, const host::Color& b, float tolerance = 1
     return true;
 }
 
-// A car host (vehicle_test::CarScene) with the game settings in a given measurement system (none:
+// A car host (test::CarFixture) with the game settings in a given measurement system (none:
 // no resources at all), plus the display's widgets under a canvas.
-class HudScene : public vehicle_test::CarScene {
+class HudScene : public test::CarFixture {
 public:
     explicit HudScene(bool physics = false, std::optional<std::string> measurementSystem = "KM")
-        : vehicle_test::CarScene(physics) {
+        : test::CarFixture(physics) {
         host::RegisterUiComponents(t.Registry());  // the wheel icons are copies of their template
         if (measurementSystem) {
             assets_.Write("Settings.json",
@@ -91,8 +91,8 @@ public:
     }
 
     // A car whose drivetrain stands still, so the test sets its state by hand.
-    vehicle_test::TestCar FrozenCar(std::function<void(Zorvan::CarController&)> configure = {}) {
-        vehicle_test::TestCar c = BuildCar({.configure = std::move(configure)});
+    test::TestCar FrozenCar(std::function<void(Zorvan::CarController&)> configure = {}) {
+        test::TestCar c = BuildCar({.configure = std::move(configure)});
         c.car->SetEnabled(false);
         return c;
     }

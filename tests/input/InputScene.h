@@ -19,11 +19,11 @@
 #include "host/ui/UiImage.h"
 #include "host/ui/UiRect.h"
 #include "host/ui/UiSystem.h"
-#include "input/CustomButton.h"
-#include "input/MobileUI.h"
 #include "input/UserInput.h"
+#include "input/touch/CustomButton.h"
+#include "input/touch/MobileUI.h"
+#include "support/CarFixture.h"
 #include "vehicle/CarController.h"
-#include "vehicle/VehicleScene.h"
 
 namespace input_test {
 
@@ -95,7 +95,7 @@ public:
         input.SetAxes(std::move(map));
     }
 
-    vehicle_test::VehicleScene scene{true};
+    test::CarFixture scene{true};
     test::TestHost& t = scene.t;
     // The input first: the UI reads pointers the frame they change only behind it.
     host::Input& input = t.host.Install(std::make_unique<host::Input>(t.host));
@@ -131,52 +131,22 @@ public:
 
     // A rear-wheel-drive car at rest on the plane (settled), optionally with lighting and a driver.
     ProbeCar& BuildCar(const CarSetup& setup = {}) {
-        ProbeCar* car = nullptr;
-        {
-            host::Host::AwakeBatch batch(t.host);
-            host::Node& root = t.host.CreateNode("Car");
-            root.SetPosition({0, 0.5f, 0});
-            root.AddComponent<host::RigidBody>()->Mass = 1200;
-            auto* box = root.AddComponent<host::BoxCollider>();
-            box->Center = {0, 0.4f, 0};
-            box->Size = {1.8f, 0.5f, 4};
+        test::CarSpec spec;
+        spec.scripted = false;
+        spec.driver = false;
+        spec.configure = [&](Zorvan::CarController& car) { car.Gearbox.AutomaticGearBox = setup.automatic; };
+        spec.vehicleName = "probe";
+        spec.maxMotorTorque = 150;
+        spec.beforeController = [&](host::Node& root) {
             if (setup.driver == CarDriver::Race) root.AddComponent<RaceDriver>();
             if (setup.driver == CarDriver::Pursuit) root.AddComponent<PursuitDriver>();
-            car = root.AddComponent<ProbeCar>();
+        };
+        spec.afterController = [&](host::Node& root) {
             if (setup.lighting) root.AddComponent<Zorvan::CarLighting>();
-            car->VehicleName = "probe";
-            car->Engine.MotorTorqueFromRpmCurve = host::Curve::Constant(0, 10, 1);
-            car->Engine.MaxMotorTorque = 150;
-            car->Gearbox.GearsRatio = {3.5f, 2.2f, 1.5f, 1.1f, 0.9f};
-            car->Gearbox.MainRatio = 3.4f;
-            car->Gearbox.ReversGearRatio = 3.3f;
-            car->Gearbox.AutomaticGearBox = setup.automatic;
-            car->Steer.SteerLimitCurve = host::Curve::Constant(0, 100, 1);
-            car->Steer.SteerChangeSpeedToVelocity = host::Curve::Constant(0, 180, 5000);
-            car->Steer.SteerChangeSpeedFromVelocity = host::Curve::Constant(0, 180, 5000);
-            t.host.CreateNode("Body", &root)
-                .AddComponent<host::MeshRenderer>()
-                ->SetSharedMesh(vehicle_test::BoxMesh({0, 0.4f, 0}, {1.8f, 0.5f, 4}));
-            const char* names[] = {"FL", "FR", "RL", "RR"};
-            for (int i = 0; i < 4; ++i) {
-                host::Node& node = t.host.CreateNode(names[i], &root);
-                node.SetLocalPosition({i % 2 == 0 ? -0.8f : 0.8f, 0, i < 2 ? 1.3f : -1.3f});
-                auto* collider = node.AddComponent<host::WheelCollider>();
-                collider->Radius = 0.35f;
-                collider->SuspensionDistance = 0.3f;
-                collider->Mass = 25;
-                host::Node& view = t.host.CreateNode(std::string(names[i]) + "View", &node);
-                auto* wheel = node.AddComponent<Zorvan::Wheel>();
-                wheel->WheelView = &view;
-                wheel->SteerPercent = i < 2 ? 1 : 0;
-                wheel->DriveWheel = i >= 2;
-                wheel->HandBrakeWheel = i >= 2;
-                wheel->MaxBrakeTorque = 1000;
-                car->Wheels.emplace_back(wheel);
-            }
-        }
+        };
+        ProbeCar& car = *test::BuildCar<ProbeCar, Zorvan::Wheel>(t.host, spec).car;
         Frames(50);  // the suspension comes to rest
-        return *car;
+        return car;
     }
 
     // The touch panel with its driving and click buttons (no restart, repair or next-car button).

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "input/InputScene.h"
-#include "input/MobileButtonsPanel.h"
+#include "input/touch/MobileButtonsPanel.h"
 
 namespace input_test {
 namespace {

@@ -7,16 +7,20 @@
 #include "engine/scene/JsonResources.h"
 #include "host/reflect/ComponentRegistry.h"
 #include "host/wheels/RegisterPhysicsComponents.h"
-#include "vehicle/CarScene.h"
+#include "support/CarFixture.h"
 #include "vehicle/RegisterVehicleComponents.h"
 
 namespace vehicle_test {
 namespace {
 
+using test::CarFixture;
+using test::TestCar;
+using test::TestControl;
+
 using Zorvan::CarController;
 
 TEST(CarControllerTest, CreationBuildsRatiosAndWheelLists) {
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [](CarController& car) {
         car.Wheels[1]->SteerPercent = -1.2f;
         car.Engine.BoostAmount = 3;
@@ -38,7 +42,7 @@ TEST(CarControllerTest, CreationBuildsRatiosAndWheelLists) {
 }
 
 TEST(CarControllerTest, DriverAssignmentAndLoss) {
-    CarScene s(false);
+    CarFixture s(false);
     host::Node& other = s.t.host.CreateNode("AI");
     auto* ai = other.AddComponent<TestControl>();
     TestCar c = s.BuildCar({.configure = [&](CarController& car) { car.SetCarControl(ai); }});
@@ -64,7 +68,7 @@ TEST(CarControllerTest, DriverAssignmentAndLoss) {
 }
 
 TEST(CarControllerTest, GearCommands) {
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [](CarController& car) {
         car.Gearbox.GearsRatio = {3, 2};
         car.Gearbox.HasRGear = false;
@@ -108,7 +112,7 @@ TEST(CarControllerTest, GearCommands) {
 }
 
 TEST(CarControllerTest, BackfireProbability) {
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [](CarController& car) { car.Engine.ProbabilityBackfire = 0.25f; }});
     CarController& car = *c.car;
     int backfires = 0;
@@ -125,7 +129,7 @@ TEST(CarControllerTest, BackfireProbability) {
 }
 
 TEST(CarControllerTest, ResetReturnsToIdleAndNeutralOnly) {
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [](CarController& car) { car.Engine.EnableBoost = true; }});
     CarController& car = *c.car;
     car.SetCurrentGear(4);
@@ -155,18 +159,18 @@ TEST(CarControllerTest, ResetReturnsToIdleAndNeutralOnly) {
 
 // A fresh car climbs to idle through its engine model, starting from 0.
 TEST(CarControllerTest, EngineClimbsToIdleInTheFirstSteps) {
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar();
     CarController& car = *c.car;
-    s.scene.Steps(1);
+    s.Steps(1);
     EXPECT_NEAR(car.EngineRPM, 700 * 4 * 0.02f, 1e-3f);
-    s.scene.Steps(200);
+    s.Steps(200);
     EXPECT_NEAR(car.EngineRPM, 700, 1);
     EXPECT_EQ(car.CurrentGear(), 0);
 }
 
 TEST(CarControllerTest, AuthoredConfigsLoadFromJson) {
-    CarScene s(false);
+    CarFixture s(false);
     host::ComponentRegistry& registry = s.t.Registry();
     host::RegisterPhysicsComponents(registry);
     registry.Register<host::WheelCollider>("WheelCollider");  // idempotent once the host registers it

@@ -9,10 +9,14 @@
 
 #include "host/reflect/ComponentRegistry.h"
 #include "host/reflect/StateHash.h"
-#include "vehicle/CarScene.h"
+#include "support/CarFixture.h"
 
 namespace vehicle_test {
 namespace {
+
+using test::CarFixture;
+using test::CaseName;
+using test::TestCar;
 
 using Zorvan::CarController;
 
@@ -24,19 +28,19 @@ void Gentle(CarController& car) {
 }
 
 TEST(CarControllerScene, LaunchesInFirstAndShiftsUpWithGrip) {
-    CarScene s(true);
+    CarFixture s(true);
     TestCar c = s.BuildCar({.scripted = false, .configure = Gentle});
     CarController& car = *c.car;
     std::vector<int> gears;
     host::Subscription sub = car.OnChangeGearAction.Subscribe([&](int g) { gears.push_back(g); });
-    s.scene.Steps(Settle);
+    s.Steps(Settle);
     EXPECT_EQ(car.CurrentGear(), 0);
     EXPECT_NEAR(car.EngineRPM, 700, 15) << "climbing to idle";
 
     c.control->acceleration = 1;
     float peakRpm = 0;
     for (int i = 0; i < 400 && car.CurrentGear() < 2; ++i) {
-        s.scene.Steps(1);
+        s.Steps(1);
         peakRpm = std::max(peakRpm, car.EngineRPM);
     }
     ASSERT_GE(gears.size(), 2u);
@@ -47,7 +51,7 @@ TEST(CarControllerScene, LaunchesInFirstAndShiftsUpWithGrip) {
     EXPECT_NEAR(car.VelocityAngle, 0, 2);
     EXPECT_GT(peakRpm, 6500);
     EXPECT_LT(peakRpm, 6800 + 100) << "the limiter holds the engine";
-    s.scene.Steps(1);
+    s.Steps(1);
     EXPECT_TRUE(car.InChangeGear());
     EXPECT_EQ(c.colliders[2]->MotorTorque(), 0) << "the clutch is open while shifting";
     EXPECT_TRUE(s.t.Errors().empty()) << ::testing::PrintToString(s.t.Errors());
@@ -56,15 +60,15 @@ TEST(CarControllerScene, LaunchesInFirstAndShiftsUpWithGrip) {
 // Brake from rest: reverse, backwards; then the accelerator stops the car, neutral, first gear,
 // forwards again.
 TEST(CarControllerScene, BrakeAtRestReversesAndTheAcceleratorComesBack) {
-    CarScene s(true);
+    CarFixture s(true);
     TestCar c = s.BuildCar({.scripted = false, .configure = Gentle});
     CarController& car = *c.car;
     std::vector<int> gears;
     host::Subscription sub = car.OnChangeGearAction.Subscribe([&](int g) { gears.push_back(g); });
-    s.scene.Steps(Settle);
+    s.Steps(Settle);
 
     c.control->brakeReverse = 1;
-    s.scene.Steps(100);
+    s.Steps(100);
     EXPECT_EQ(car.CurrentGear(), -1);
     EXPECT_EQ(car.VehicleDirection(), -1);
     EXPECT_GT(car.CurrentSpeed, 2);
@@ -75,13 +79,13 @@ TEST(CarControllerScene, BrakeAtRestReversesAndTheAcceleratorComesBack) {
     c.control->acceleration = 1;
     float rearBrake = 0;
     for (int i = 0; i < 300 && car.CurrentGear() != 1; ++i) {
-        s.scene.Steps(1);
+        s.Steps(1);
         rearBrake = std::max(rearBrake, c.colliders[2]->BrakeTorque());
     }
     EXPECT_GT(rearBrake, 500) << "in reverse the accelerator brakes";
     EXPECT_EQ(gears, (std::vector<int>{-1, 0, 1}));
 
-    s.scene.Steps(100);
+    s.Steps(100);
     EXPECT_EQ(car.VehicleDirection(), 1);
     EXPECT_GT(car.CurrentSpeed, 2);
 }
@@ -100,7 +104,7 @@ TEST_P(AbsTyreScene, StopsShorterThanLockedWheels) {
     float metres[2] = {};
     float longestLock[2] = {};
     for (int abs = 0; abs < 2; ++abs) {
-        CarScene s(true);
+        CarFixture s(true);
         TestCar c = s.BuildCar({.scripted = false, .configure = [&](CarController& car) {
                                     car.Steer.ABS = static_cast<float>(abs);
                                     for (const host::Ref<Zorvan::Wheel>& w : car.Wheels)
@@ -109,18 +113,18 @@ TEST_P(AbsTyreScene, StopsShorterThanLockedWheels) {
         for (host::WheelCollider* collider : c.colliders)
             collider->ForwardFriction = GetParam().forward;
         CarController& car = *c.car;
-        s.scene.Steps(Settle);
+        s.Steps(Settle);
         c.rb->SetVelocity({0, 0, 100 / 3.6f});
         car.SetCurrentGear(4);  // braking in neutral would select reverse
-        s.scene.Steps(10);      // the wheels spin up
+        s.Steps(10);            // the wheels spin up
         c.control->brakeReverse = 1;
         const host::Vector3 from = c.root->Position();
         float locked[4] = {};
         for (int i = 0; i < 1000 && car.CurrentSpeed > 0.2f; ++i) {
-            s.scene.Steps(1);
+            s.Steps(1);
             for (int w = 0; w < 4; ++w) {
                 const bool lock = car.CurrentSpeed > 2 && c.wheels[w]->GetHit().forwardSlip > 0.9f;
-                locked[w] = lock ? locked[w] + s.scene.Dt() : 0;
+                locked[w] = lock ? locked[w] + s.Dt() : 0;
                 longestLock[abs] = std::max(longestLock[abs], locked[w]);
             }
         }
@@ -148,16 +152,16 @@ TEST(CarControllerScene, CounterSteerTurnsTheFrontWheelsIntoARealSlide) {
         int gear;
     };
     for (const Case& k : {Case{15, 2}, Case{-15, 2}, Case{15, 0}}) {
-        CarScene s(true);
+        CarFixture s(true);
         TestCar c = s.BuildCar({.scripted = false, .configure = [](CarController& car) {
                                     car.Gearbox.AutomaticGearBox = false;
                                 }});
         CarController& car = *c.car;
-        s.scene.Steps(Settle);
+        s.Steps(Settle);
         car.SetCurrentGear(k.gear);
         const float rad = k.drift * 3.14159265f / 180;
         c.rb->SetVelocity(host::Vector3{std::sin(rad), 0, std::cos(rad)} * 12);
-        s.scene.Steps(2);
+        s.Steps(2);
         ASSERT_NEAR(car.VelocityAngle, k.drift, 3) << k.drift;
 
         // The wheel's heading against the body's, seen from above: positive turned right.
@@ -181,7 +185,7 @@ TEST(CarControllerScene, CounterSteerTurnsTheFrontWheelsIntoARealSlide) {
 // The same pedals give the same run, bit for bit.
 TEST(CarControllerScene, ScriptedDriveIsDeterministic) {
     auto run = [] {
-        CarScene s(true);
+        CarFixture s(true);
         host::ComponentRegistry& registry = s.t.Registry();
         registry.Register<CarController>("CarController");
         registry.Register<host::RigidBody>("RigidBody");
@@ -191,13 +195,13 @@ TEST(CarControllerScene, ScriptedDriveIsDeterministic) {
                                     car.Steer.ABS = 1;
                                     car.Engine.EnableTurbo = true;
                                 }});
-        s.scene.Steps(Settle);
+        s.Steps(Settle);
         for (int i = 0; i < 300; ++i) {
             c.control->acceleration = i < 200 ? 1.0f : 0.0f;
             c.control->brakeReverse = i >= 220 ? 1.0f : 0.0f;
             c.control->horizontal = std::sin(static_cast<float>(i) * 0.05f);
             c.control->handBrake = i >= 150 && i < 160;
-            s.scene.Steps(1);
+            s.Steps(1);
         }
         return std::pair{host::StateHash(s.t.host),
                          std::vector<float>{c.car->EngineRPM, c.car->CurrentSteerAngle, c.root->Position().x,

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "host/math/Mathf.h"
-#include "vehicle/CarScene.h"
+#include "support/CarFixture.h"
 
 namespace vehicle_test {
 namespace {
+
+using test::CarFixture;
+using test::CaseName;
+using test::TestCar;
 
 using Zorvan::CarController;
 
@@ -37,7 +41,7 @@ class TractionControlTest : public ::testing::TestWithParam<TcsCase> {};
 
 TEST_P(TractionControlTest, FactorFollowsTheDrivenWheelsMeanSlip) {
     const TcsCase& p = GetParam();
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [&](CarController& car) { car.Steer.TCS = p.tcs; }});
     c.control->acceleration = p.throttle;
     c.wheels[0]->SetForwardSlipNormalized(5);  // steered wheels do not count
@@ -73,7 +77,7 @@ class DriveTorqueTest : public ::testing::TestWithParam<TorqueCase> {};
 
 TEST_P(DriveTorqueTest, EachDrivenWheelGetsItsShare) {
     const TorqueCase& p = GetParam();
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [&](CarController& car) {
         RatioTen(car);
         car.Gearbox.HasRGear = p.hasReverse;
@@ -121,7 +125,7 @@ class EngineTargetTest : public ::testing::TestWithParam<TargetCase> {};
 
 TEST_P(EngineTargetTest, CoupledOrFreeRevving) {
     const TargetCase& p = GetParam();
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [&](CarController& car) {
         RatioTen(car);
         car.Gearbox.HasRGear = p.hasReverse;
@@ -155,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EngineTargetTest,
 
 TEST(CarEngineTest, FullThrottleInNeutralBouncesOnTheLimiter) {
     for (float probability : {1.0f, 0.0f}) {
-        CarScene s(false);
+        CarFixture s(false);
         TestCar c = s.BuildCar({.configure = [&](CarController& car) {
             car.Gearbox.AutomaticGearBox = false;
             car.Engine.ProbabilityBackfire = probability;
@@ -198,7 +202,7 @@ TEST(CarEngineTest, FullThrottleInNeutralBouncesOnTheLimiter) {
 TEST(CarEngineTest, HalfEngineHealthHalvesTheThrottle) {
     float torque[2] = {};
     for (bool damaged : {false, true}) {
-        CarScene s(false);
+        CarFixture s(false);
         Zorvan::DamageableObject* part = nullptr;
         TestCar c = s.BuildCar({.configure = [&](CarController& car) {
             RatioTen(car);
@@ -232,7 +236,7 @@ TEST(CarEngineTest, BoostRunsForItsReserveAndDoublesTheTorque) {
     };
     for (const Case& k : {Case{"Driven", true, false, 8}, Case{"Blocked", true, true, 0},
                           Case{"NoDriver", false, false, 0}}) {
-        CarScene s(false);
+        CarFixture s(false);
         TestCar c = s.BuildCar({.driver = k.driver, .configure = [](CarController& car) {
                                     car.Engine.EnableBoost = true;
                                     car.Engine.BoostAmount = 2;
@@ -273,7 +277,7 @@ class UpShiftTest : public ::testing::TestWithParam<UpShiftCase> {};
 
 TEST_P(UpShiftTest, OnlyWithGripAboveTheShiftPoint) {
     const UpShiftCase& p = GetParam();
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [](CarController& car) { car.Engine.ProbabilityBackfire = 1; }});
     CarController& car = *c.car;
     car.SetCurrentGear(1);
@@ -317,7 +321,7 @@ class DownShiftTest : public ::testing::TestWithParam<DownShiftCase> {};
 
 TEST_P(DownShiftTest, WhenTheLowerGearStaysBelowTheShiftPoint) {
     const DownShiftCase& p = GetParam();
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [](CarController& car) {
         car.Gearbox.GearsRatio = {12, 9, 6};
         car.Gearbox.MainRatio = 1;
@@ -344,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DownShiftTest,
 // Brake at a standstill engages reverse at once; then the pedals swap roles; releasing both at
 // walking speed returns to neutral; the accelerator in neutral engages first gear.
 TEST(CarEngineTest, AutomaticBoxAtStandstillAndInReverse) {
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar();
     CarController& car = *c.car;
     std::vector<int> gears;
@@ -399,7 +403,7 @@ TEST(CarEngineTest, AutomaticBoxAtStandstillAndInReverse) {
 }
 
 TEST(CarEngineTest, AfterAnUpShiftTheClutchStaysOpenAndTheTurboFalls) {
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [](CarController& car) {
         car.Engine.EnableTurbo = true;
         car.Gearbox.AutomaticGearBox = false;

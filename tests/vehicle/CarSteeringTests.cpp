@@ -7,10 +7,14 @@
 
 #include "host/math/Math.h"
 #include "host/math/Quaternion.h"
-#include "vehicle/CarScene.h"
+#include "support/CarFixture.h"
 
 namespace vehicle_test {
 namespace {
+
+using test::CarFixture;
+using test::CaseName;
+using test::TestCar;
 
 using host::Quaternion;
 using host::Vector3;
@@ -36,7 +40,7 @@ class BrakeStepTest : public ::testing::TestWithParam<BrakeCase> {};
 
 TEST_P(BrakeStepTest, DistributesTheBrake) {
     const BrakeCase& p = GetParam();
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [&](CarController& car) { car.Steer.ABS = p.abs; }});
     CarController& car = *c.car;
     c.control->handBrake = p.handBrake;
@@ -93,7 +97,7 @@ class CounterSteerTest : public ::testing::TestWithParam<CounterSteerCase> {};
 
 TEST_P(CounterSteerTest, TurnsTheWheelsIntoTheSlide) {
     const CounterSteerCase& p = GetParam();
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [](CarController& car) {
         car.Gearbox.AutomaticGearBox = false;
         car.Wheels[1]->SteerPercent = -0.5f;
@@ -135,7 +139,7 @@ class SteerSpeedTest : public ::testing::TestWithParam<SteerSpeedCase> {};
 // of 0.5: 1 or 0.1 degree per step.
 TEST_P(SteerSpeedTest, CurveDependsOnTheLastMove) {
     const SteerSpeedCase& p = GetParam();
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [](CarController& car) {
         car.Gearbox.AutomaticGearBox = false;
         car.Steer.SteerLimitCurve = host::Curve::Constant(0, 100, 0.5f);
@@ -165,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SteerSpeedTest,
 TEST(CarSteeringTest, CorrectionFollowsAGrowingDriftOnlyGoingForwards) {
     for (auto [velocityAngle, previous, expected] :
          {std::tuple{12.0f, 10.0f, 0.8f * 12 + 2 * 25.0f / 90}, std::tuple{170.0f, 160.0f, 0.0f}}) {
-        CarScene s(false);
+        CarFixture s(false);
         TestCar c =
             s.BuildCar({.configure = [](CarController& car) { car.Gearbox.AutomaticGearBox = false; }});
         CarController& car = *c.car;
@@ -195,7 +199,7 @@ class YawAssistTest : public ::testing::TestWithParam<YawCase> {};
 // Drift resistance passes its argument through; the handbrake curve halves it.
 TEST_P(YawAssistTest, AddsToTheYawRate) {
     const YawCase& p = GetParam();
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [](CarController& car) {
         car.Steer.DriftResistanceCurve = host::Curve::Linear(-10, -10, 10, 10);
         car.Steer.HandBrakeAngularHelpCurve = host::Curve::Linear(-10, -5, 10, 5);
@@ -237,7 +241,7 @@ TEST(CarSteeringTest, YawHelpOnlyInAForwardGearWithASteeredWheelDown) {
     for (const Case& k : {Case{"Helped", 2, true, 20, true}, Case{"Airborne", 2, false, 20, false},
                           Case{"Reverse", -1, true, 20, false}, Case{"Neutral", 0, true, 20, false},
                           Case{"PastTheHelpAngle", 2, true, 130, false}}) {
-        CarScene s(false);
+        CarFixture s(false);
         TestCar c = s.BuildCar({.configure = [](CarController& car) {
             car.Gearbox.AutomaticGearBox = false;
             car.Steer.DriftResistanceCurve = host::Curve::Constant(-10, 10, 1);
@@ -256,7 +260,7 @@ TEST(CarSteeringTest, YawHelpOnlyInAForwardGearWithASteeredWheelDown) {
 
 // Both pedals below the help speed spin the car on the spot, every step.
 TEST(CarSteeringTest, StandstillSpinSetsTheYawRateEveryStep) {
-    CarScene s(false);
+    CarFixture s(false);
     TestCar c = s.BuildCar({.configure = [](CarController& car) {
         car.Steer.HandBrakeAngularHelpCurve = host::Curve::Linear(0, 2, 10, 1);
     }});
@@ -281,7 +285,7 @@ TEST(CarSteeringTest, StandstillSpinSetsTheYawRateEveryStep) {
 // handbrake, no spin.
 TEST(CarSteeringTest, NoDriverOrBlockedLeavesOnlyTheCounterSteer) {
     for (bool blocked : {false, true}) {
-        CarScene s(false);
+        CarFixture s(false);
         TestCar c = s.BuildCar({.driver = blocked, .configure = [](CarController& car) {
                                     car.Gearbox.AutomaticGearBox = false;
                                     car.Steer.HandBrakeAngularHelpCurve = host::Curve::Constant(-10, 10, 3);
@@ -315,7 +319,7 @@ TEST(CarSteeringTest, NoDriverOrBlockedLeavesOnlyTheCounterSteer) {
 
 TEST(CarSteeringTest, SteeringWheelModelTurnsWithTheSteerAngle) {
     for (float startX : {0.0f, 20.0f}) {
-        CarScene s(false);
+        CarFixture s(false);
         host::Node* wheelNode = nullptr;
         TestCar c = s.BuildCar({.configure = [&](CarController& car) {
             wheelNode = &s.t.host.CreateNode("SteeringWheel", &car.GetNode());

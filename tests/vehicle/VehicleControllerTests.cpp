@@ -8,10 +8,14 @@
 #include "foundation/RegisterFoundationComponents.h"
 #include "ground/ObjectGroundEntity.h"
 #include "host/math/Quaternion.h"
-#include "vehicle/VehicleScene.h"
+#include "support/CarFixture.h"
 
 namespace vehicle_test {
 namespace {
+
+using test::BoxMesh;
+using test::CarFixture;
+using test::Vehicle;
 
 using host::Quaternion;
 using host::Vector3;
@@ -30,8 +34,8 @@ class VehicleMotionTest : public ::testing::TestWithParam<MotionCase> {};
 
 TEST_P(VehicleMotionTest, DriftAngleAndDirection) {
     const MotionCase& c = GetParam();
-    VehicleScene s(false);
-    Car car = s.BuildCar({.rotation = Quaternion::Euler(0, c.heading, 0), .scripted = true});
+    CarFixture s(false);
+    Vehicle car = s.BuildVehicle({.rotation = Quaternion::Euler(0, c.heading, 0), .scripted = true});
     const Vector3 flat = Quaternion::Euler(0, c.heading + c.travel, 0) * Vector3::Forward() * c.speed;
     car.rb->SetVelocity(flat + Vector3{0, c.verticalSpeed, 0});
     s.Steps(1);
@@ -62,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, VehicleMotionTest,
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(VehicleControllerTest, GroundedWhenAnyWheelTouches) {
-    VehicleScene s(false);
-    Car car = s.BuildCar({.scripted = true});
+    CarFixture s(false);
+    Vehicle car = s.BuildVehicle({.scripted = true});
     s.Steps(1);
     EXPECT_FALSE(car.vehicle->VehicleIsGrounded);
     car.Scripted(3).Touch(0, 0);
@@ -76,13 +80,13 @@ TEST(VehicleControllerTest, GroundedWhenAnyWheelTouches) {
 
 TEST(VehicleControllerTest, SpeedInHourFollowsTheMeasurementSystem) {
     for (auto [system, expected] : {std::pair{"KM", 36.0f}, std::pair{"Mile", 22.369363f}}) {
-        VehicleScene s(false);
+        CarFixture s(false);
         test::TempAssets assets;
         assets.Write("Settings.json",
                      std::string(R"({"GameSettings": {"EnumMeasurementSystem": ")") + system + "\"}}");
         Zorvan::RegisterFoundationComponents(s.t.Registry());
         engine::JsonResources::Install(s.t.host, assets.Root());
-        Car car = s.BuildCar({.scripted = true});
+        Vehicle car = s.BuildVehicle({.scripted = true});
         car.vehicle->CurrentSpeed = 10;
         EXPECT_NEAR(car.vehicle->SpeedInHour(), expected, 1e-4f) << system;
         EXPECT_TRUE(s.t.Errors().empty()) << ::testing::PrintToString(s.t.Errors());
@@ -92,12 +96,12 @@ TEST(VehicleControllerTest, SpeedInHourFollowsTheMeasurementSystem) {
 // The box is measured in the vehicle's own axes whatever its heading, its centre is kept in local
 // coordinates, and the largest renderer stands for the vehicle's visibility.
 TEST(VehicleControllerTest, BoundsOfARotatedVehicle) {
-    VehicleScene s(false);
+    CarFixture s(false);
     const Quaternion rotation = Quaternion::Euler(10, 90, 0);
-    Car car;
+    Vehicle car;
     {
         host::Host::AwakeBatch batch(s.t.host);
-        car = s.BuildCar({.position = {10, 2, 5}, .rotation = rotation, .scripted = true});
+        car = s.BuildVehicle({.position = {10, 2, 5}, .rotation = rotation, .scripted = true});
         host::Node& spoiler = s.t.host.CreateNode("Spoiler", car.root);
         spoiler.SetLocalPosition({0, 0.5f, -2});
         spoiler.AddComponent<host::MeshRenderer>()->SetSharedMesh(BoxMesh({}, {1.6f, 0.2f, 0.4f}));
@@ -119,12 +123,12 @@ TEST(VehicleControllerTest, BoundsOfARotatedVehicle) {
 }
 
 TEST(VehicleControllerTest, AuthoredBaseViewsAreKept) {
-    VehicleScene s(false);
-    Car car;
+    CarFixture s(false);
+    Vehicle car;
     host::MeshRenderer* spoiler = nullptr;
     {
         host::Host::AwakeBatch batch(s.t.host);
-        car = s.BuildCar({.scripted = true});
+        car = s.BuildVehicle({.scripted = true});
         host::Node& n = s.t.host.CreateNode("Spoiler", car.root);
         spoiler = n.AddComponent<host::MeshRenderer>();
         spoiler->SetSharedMesh(BoxMesh({}, {1, 1, 1}));
@@ -135,7 +139,7 @@ TEST(VehicleControllerTest, AuthoredBaseViewsAreKept) {
 }
 
 TEST(VehicleControllerTest, VisibilityIsRescannedAtMostEveryHalfSecond) {
-    VehicleScene s(false);
+    CarFixture s(false);
     // No wheels: only the queries below scan.
     host::Node& n = s.t.host.CreateNode("Cart");
     n.AddComponent<host::RigidBody>();
@@ -161,7 +165,7 @@ TEST(VehicleControllerTest, VisibilityIsRescannedAtMostEveryHalfSecond) {
 }
 
 TEST(VehicleControllerTest, VehicleWithoutRendererOrBodyCarriesOn) {
-    VehicleScene s(false);
+    CarFixture s(false);
     host::Node& n = s.t.host.CreateNode("Bare");
     auto* vehicle = n.AddComponent<Zorvan::VehicleController>();
     EXPECT_EQ(s.t.Errors(), (std::vector<std::string>{"[Bare] VehicleController without RigidBody",
@@ -175,8 +179,8 @@ TEST(VehicleControllerTest, VehicleWithoutRendererOrBodyCarriesOn) {
 }
 
 TEST(VehicleControllerTest, ResetClearsEveryWheelsSlipsAndSurface) {
-    VehicleScene s(false);
-    Car car = s.BuildCar({.scripted = true});
+    CarFixture s(false);
+    Vehicle car = s.BuildVehicle({.scripted = true});
     host::Node& grass = s.t.host.CreateNode("Grass");
     auto* grassCollider = grass.AddComponent<host::BoxCollider>();
     auto* entity = grass.AddComponent<Zorvan::ObjectGroundEntity>();

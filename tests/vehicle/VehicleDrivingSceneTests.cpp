@@ -4,10 +4,13 @@
 
 #include "host/math/Quaternion.h"
 #include "host/physics/Collision.h"
-#include "vehicle/VehicleScene.h"
+#include "support/CarFixture.h"
 
 namespace vehicle_test {
 namespace {
+
+using test::CarFixture;
+using test::Vehicle;
 
 using host::Quaternion;
 using host::Vector3;
@@ -25,8 +28,8 @@ public:
 };
 
 TEST(VehicleBodyScene, RestingCarStandsOnItsWheels) {
-    VehicleScene s(true);
-    Car car = s.BuildCar();
+    CarFixture s(true);
+    Vehicle car = s.BuildVehicle();
     s.Steps(150);
     EXPECT_TRUE(car.vehicle->VehicleIsGrounded);
     EXPECT_LT(car.vehicle->CurrentSpeed, 0.05f);
@@ -44,8 +47,8 @@ TEST(VehicleBodyScene, RestingCarStandsOnItsWheels) {
 }
 
 TEST(VehicleBodyScene, DrivesForwardAndBrakesToAStop) {
-    VehicleScene s(true);
-    Car car = s.BuildCar();
+    CarFixture s(true);
+    Vehicle car = s.BuildVehicle();
     s.Steps(50);
     for (int i = 0; i < 100; ++i) {
         for (Zorvan::Wheel* w : car.wheels)
@@ -68,8 +71,8 @@ TEST(VehicleBodyScene, DrivesForwardAndBrakesToAStop) {
 }
 
 TEST(VehicleBodyScene, ContactsRaiseCollisionAndStayEvents) {
-    VehicleScene s(true);
-    Car car = s.BuildCar();
+    CarFixture s(true);
+    Vehicle car = s.BuildVehicle();
     host::Node& crate = s.t.host.CreateNode("Crate");
     crate.SetPosition({0, 2.5f, 0});
     crate.AddComponent<host::BoxCollider>()->Size = {0.6f, 0.6f, 0.6f};
@@ -92,8 +95,8 @@ TEST(VehicleBodyScene, ContactsRaiseCollisionAndStayEvents) {
 }
 
 TEST(VehicleBodyScene, ResetPutsACarOnItsRoofBackUpright) {
-    VehicleScene s(true);
-    Car car = s.BuildCar({.position = {3, 1.2f, -4}, .rotation = Quaternion::Euler(0, 37, 180)});
+    CarFixture s(true);
+    Vehicle car = s.BuildVehicle({.position = {3, 1.2f, -4}, .rotation = Quaternion::Euler(0, 37, 180)});
     s.Steps(150);
     ASSERT_LT(car.root->Up().y, -0.95f) << "lies on its roof";
     const Vector3 before = car.root->Position();
@@ -117,8 +120,8 @@ TEST(VehicleBodyScene, ResetPutsACarOnItsRoofBackUpright) {
 
 // In the first wheel step without a contact, slips and travel read 0; the rest position had travel.
 TEST(VehicleBodyScene, WheelLeavingTheGroundReadsZeroAtOnce) {
-    VehicleScene s(true);
-    Car car = s.BuildCar();
+    CarFixture s(true);
+    Vehicle car = s.BuildVehicle();
     s.Steps(100);
     Zorvan::Wheel& w = *car.wheels[3];
     ASSERT_GT(w.SuspensionPos(), 0.3f);
@@ -140,8 +143,8 @@ TEST(VehicleBodyScene, WheelLeavingTheGroundReadsZeroAtOnce) {
 }
 
 TEST(VehicleBodyScene, DeadWheelsViewFallsAsItsOwnBody) {
-    VehicleScene s(true);
-    Car car = s.BuildCar({.position = {0, 2, 0}});
+    CarFixture s(true);
+    Vehicle car = s.BuildVehicle({.position = {0, 2, 0}});
     s.Steps(1);  // bodies join the world in the step
     const int bodies = s.world->BodyCount();
     host::Node& view = *car.wheels[1]->WheelView;
@@ -164,8 +167,8 @@ TEST(VehicleBodyScene, DeadWheelsViewFallsAsItsOwnBody) {
 // compressed side up, so the car leans less.
 TEST(VehicleBodyScene, AntiRollBarResistsBodyRoll) {
     auto lean = [](float antiRollBar) {
-        VehicleScene s(true);
-        Car car = s.BuildCar({.antiRollBar = antiRollBar});
+        CarFixture s(true);
+        Vehicle car = s.BuildVehicle({.antiRollBar = antiRollBar});
         auto* pusher = car.root->AddComponent<Pusher>();
         pusher->localPoint = {-0.9f, 0.4f, 0};
         pusher->force = 3000;

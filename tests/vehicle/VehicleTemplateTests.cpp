@@ -6,15 +6,17 @@
 #include "host/mesh/RegisterHostComponents.h"
 #include "host/reflect/Resources.h"
 #include "host/wheels/RegisterPhysicsComponents.h"
+#include "support/CarFixture.h"
 #include "vehicle/RegisterVehicleComponents.h"
-#include "vehicle/VehicleScene.h"
 
 namespace vehicle_test {
 namespace {
 
+using test::CarFixture;
+
 // An authored vehicle: every field by its name, references resolved before the wheels bind.
 TEST(VehicleTemplateTest, AuthoredKartWakesWithItsReferences) {
-    VehicleScene s(false);
+    CarFixture s(false);
     host::RegisterHostComponents(s.t.Registry());
     host::RegisterPhysicsComponents(s.t.Registry());
     s.t.Registry().Register<host::WheelCollider>("WheelCollider");

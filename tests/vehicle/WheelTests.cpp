@@ -6,10 +6,14 @@
 
 #include "ground/ObjectGroundEntity.h"
 #include "host/math/Quaternion.h"
-#include "vehicle/VehicleScene.h"
+#include "support/CarFixture.h"
 
 namespace vehicle_test {
 namespace {
+
+using test::CarFixture;
+using test::ScriptedWheelCollider;
+using test::Vehicle;
 
 using host::Quaternion;
 using host::Vector3;
@@ -18,7 +22,7 @@ using Zorvan::Wheel;
 // A car on scripted colliders, with a surface of its own to stand on.
 class WheelTest : public ::testing::Test {
 protected:
-    WheelTest() : car(s.BuildCar({.scripted = true})) {
+    WheelTest() : car(s.BuildVehicle({.scripted = true})) {
         host::Node& grass = s.t.host.CreateNode("Grass");
         grassCollider = grass.AddComponent<host::BoxCollider>();
         grassEntity = grass.AddComponent<Zorvan::ObjectGroundEntity>();
@@ -28,14 +32,14 @@ protected:
     Wheel& W(int i = 0) { return *car.wheels[i]; }
     ScriptedWheelCollider& C(int i = 0) { return car.Scripted(i); }
 
-    VehicleScene s{false};
-    Car car;
+    CarFixture s{false};
+    Vehicle car;
     host::BoxCollider* grassCollider = nullptr;
     Zorvan::ObjectGroundEntity* grassEntity = nullptr;
 };
 
 TEST(WheelSetupTest, WheelOutsideAVehicleRemovesItself) {
-    VehicleScene s(false);
+    CarFixture s(false);
     host::Node& node = s.t.host.CreateNode("Stray");
     node.AddComponent<host::WheelCollider>();
     node.AddComponent<Wheel>();
@@ -46,8 +50,8 @@ TEST(WheelSetupTest, WheelOutsideAVehicleRemovesItself) {
 }
 
 TEST(WheelSetupTest, WheelWithoutColliderSaysSoAndStops) {
-    VehicleScene s(false);
-    Car car = s.BuildCar({.scripted = true});
+    CarFixture s(false);
+    Vehicle car = s.BuildVehicle({.scripted = true});
     host::Node& node = s.t.host.CreateNode("Spare", car.root);
     auto* wheel = node.AddComponent<Wheel>();
     EXPECT_EQ(s.t.Errors(), std::vector<std::string>{"[Spare] Wheel without WheelCollider"});
@@ -177,8 +181,8 @@ struct StiffnessCase {
 TEST_F(WheelTest, ForwardSlipTakesLateralGrip) {
     for (const StiffnessCase& c : {StiffnessCase{0.5f, 1}, StiffnessCase{1, 1}, StiffnessCase{1.5f, 0.65f},
                                    StiffnessCase{2, 0.3f}, StiffnessCase{3, 0.3f}}) {
-        VehicleScene fresh(false);
-        Car other = fresh.BuildCar({.scripted = true});
+        CarFixture fresh(false);
+        Vehicle other = fresh.BuildVehicle({.scripted = true});
         host::Node& grass = fresh.t.host.CreateNode("Grass");
         auto* entity = grass.AddComponent<Zorvan::ObjectGroundEntity>();
         entity->GroundConfig.WheelStiffness = 0.8f;
@@ -357,8 +361,8 @@ class WheelPoseTest : public ::testing::TestWithParam<PoseCase> {};
 // Travel towards the collider pose, steering, camber and spin, only while the vehicle is seen.
 TEST_P(WheelPoseTest, ViewFollowsTheColliderWhileTheVehicleIsVisible) {
     const PoseCase& c = GetParam();
-    VehicleScene s(false);
-    Car car = s.BuildCar({.scripted = true});
+    CarFixture s(false);
+    Vehicle car = s.BuildVehicle({.scripted = true});
     Wheel& left = *car.wheels[0];
     Wheel& right = *car.wheels[1];
     host::Node& hub = s.t.host.CreateNode("Hub", &left.GetNode());

@@ -405,7 +405,6 @@ public:
     void UpdateOwnObjectPose(ColliderRec& c, bool force);
     void WriteBack();
     void OnPreTick(float dt);
-    void SyncAabbs();
 
     // ---- Shapes (BulletShapes.cpp) ----
     ShapeParams ReadParams(const host::Collider& c, std::shared_ptr<host::Mesh>* mesh) const;

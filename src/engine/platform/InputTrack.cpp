@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/platform/InputTrackFile.h"
 #include "engine/platform/VirtualGamepad.h"
-#include "engine/scene/SourceFile.h"
 #include "host/core/Host.h"
 #include "host/input/Input.h"
 
@@ -52,127 +52,93 @@ InputTrack& InputTrack::operator=(InputTrack&& o) noexcept {
     return *this;
 }
 
+void InputTrack::ReadKey(double t, const std::vector<TrackMember>& members, const SourceFile& file,
+                         Diagnostics& diag) {
+    Key key{t, {}};
+    for (const TrackMember& m : members) {
+        const std::string& name = m.name;
+        const Json::Value& v = *m.value;
+        const std::ptrdiff_t at = m.offset;
+        const auto [line, column] = file.LineColumn(at);
+        Change c;
+        c.name = name;
+        c.where = fmt::format("{}:{}:{}", file.path, line, column);
+        c.offset = at;
+        auto fail = [&](std::string_view what) { diag.At(file, at, fmt::format("{}: {}", name, what)); };
+        const std::string_view n = name;
+        const auto colon = n.find(':');
+        const std::string_view prefix = colon == std::string_view::npos ? n : n.substr(0, colon);
+        const std::string_view rest = colon == std::string_view::npos ? "" : n.substr(colon + 1);
+
+        if (colon == std::string_view::npos && name == "mouse") {
+            c.kind = Change::Kind::Mouse;
+            if (!ReadPosition(v, c.position)) fail("expected [x, y]");
+        } else if (prefix == "key") {
+            c.kind = Change::Kind::Key;
+            auto code = host::EnumFromName<host::KeyCode>(rest);
+            if (!code || *code == host::KeyCode::None) fail(fmt::format("unknown key code '{}'", rest));
+            if (code) c.key = *code;
+            if (!v.isBool()) fail("expected true or false");
+            c.value = v.isBool() && v.asBool() ? 1.0f : 0.0f;
+        } else if (prefix == "mouse") {
+            c.kind = Change::Kind::MouseButton;
+            const auto button = SmallIndex(rest, 2);
+            if (!button) fail("mouse buttons are 0, 1 and 2");
+            c.index = button.value_or(0);
+            if (!v.isBool()) fail("expected true or false");
+            c.value = v.isBool() && v.asBool() ? 1.0f : 0.0f;
+        } else if (prefix == "touch") {
+            c.kind = Change::Kind::Touch;
+            const auto finger = SmallIndex(rest, 99);
+            if (!finger) fail("expected a finger number, touch:0 .. touch:99");
+            c.index = finger.value_or(0);
+            if (!v.isNull()) {
+                c.value = 1.0f;
+                if (!ReadPosition(v, c.position)) fail("expected [x, y], or null to lift the finger");
+            }
+        } else if (prefix == "gamepad") {
+            if (auto axis = host::EnumFromName<host::GamepadAxis>(rest);
+                axis && *axis != host::GamepadAxis::None) {
+                c.kind = Change::Kind::PadAxis;
+                c.axis = *axis;
+                if (!v.isNumeric()) fail("expected a number");
+                c.value = v.isNumeric() ? v.asFloat() : 0.0f;
+            } else if (auto button = host::EnumFromName<host::KeyCode>("Gamepad" + std::string(rest));
+                       button && host::IsGamepadButton(*button)) {
+                c.kind = Change::Kind::PadButton;
+                c.key = *button;
+                if (!v.isBool()) fail("expected true or false");
+                c.value = v.isBool() && v.asBool() ? 1.0f : 0.0f;
+            } else {
+                fail(fmt::format("unknown gamepad axis or button '{}'", rest));
+            }
+        } else if (colon != std::string_view::npos) {
+            fail("unknown kind (key:, mouse:, touch:, gamepad:)");
+        } else if (v.isNumeric()) {
+            c.value = v.asFloat();
+        } else if (v.isBool()) {
+            c.value = v.asBool() ? 1.0f : 0.0f;
+        } else if (!v.isNull()) {
+            fail(fmt::format("expected a number, true/false or null, got {}", JsonTypeName(v)));
+        }
+        key.changes.push_back(std::move(c));
+    }
+    keys_.push_back(std::move(key));
+}
+
 std::optional<InputTrack> InputTrack::Parse(const std::string& text, const std::string& path,
                                             std::vector<std::string>& errors) {
-    SourceFile file;
-    file.path = path;
-    file.text = text;
-    Diagnostics diag;
-    Json::Value doc;
     InputTrack track;
-    if (ParseJson(file, doc, diag) && !doc.isArray())
-        diag.At(file, doc, fmt::format("expected an array of keys, got {}", JsonTypeName(doc)));
-    if (doc.isArray()) {
-        double last = 0;
-        for (const Json::Value& k : doc) {
-            if (!k.isObject()) {
-                diag.At(file, k, fmt::format("expected a key object, got {}", JsonTypeName(k)));
-                continue;
-            }
-            const Json::Value* t = k.find("t", "t" + 1);
-            if (!t || !t->isNumeric()) {
-                diag.At(file, t ? *t : k, "a key needs its time: \"t\": seconds");
-                continue;
-            }
-            Key key{t->asDouble(), {}};
-            if (key.t < last)
-                diag.At(file, *t, fmt::format("t: {} comes before the previous key's {}", key.t, last));
-            last = std::max(last, key.t);
-
-            for (auto it = k.begin(); it != k.end(); ++it) {
-                const std::string name = it.name();
-                if (name == "t") continue;
-                const Json::Value& v = *it;
-                const std::ptrdiff_t at = KeyOffset(file, v.getOffsetStart());
-                const auto [line, column] = file.LineColumn(at);
-                Change c;
-                c.name = name;
-                c.where = fmt::format("{}:{}:{}", path, line, column);
-                c.offset = at;
-                auto fail = [&](std::string_view what) {
-                    diag.At(file, at, fmt::format("{}: {}", name, what));
-                };
-                const std::string_view n = name;
-                const auto colon = n.find(':');
-                const std::string_view prefix = colon == std::string_view::npos ? n : n.substr(0, colon);
-                const std::string_view rest = colon == std::string_view::npos ? "" : n.substr(colon + 1);
-
-                if (colon == std::string_view::npos && name == "mouse") {
-                    c.kind = Change::Kind::Mouse;
-                    if (!ReadPosition(v, c.position)) fail("expected [x, y]");
-                } else if (prefix == "key") {
-                    c.kind = Change::Kind::Key;
-                    auto code = host::EnumFromName<host::KeyCode>(rest);
-                    if (!code || *code == host::KeyCode::None)
-                        fail(fmt::format("unknown key code '{}'", rest));
-                    if (code) c.key = *code;
-                    if (!v.isBool()) fail("expected true or false");
-                    c.value = v.isBool() && v.asBool() ? 1.0f : 0.0f;
-                } else if (prefix == "mouse") {
-                    c.kind = Change::Kind::MouseButton;
-                    const auto button = SmallIndex(rest, 2);
-                    if (!button) fail("mouse buttons are 0, 1 and 2");
-                    c.index = button.value_or(0);
-                    if (!v.isBool()) fail("expected true or false");
-                    c.value = v.isBool() && v.asBool() ? 1.0f : 0.0f;
-                } else if (prefix == "touch") {
-                    c.kind = Change::Kind::Touch;
-                    const auto finger = SmallIndex(rest, 99);
-                    if (!finger) fail("expected a finger number, touch:0 .. touch:99");
-                    c.index = finger.value_or(0);
-                    if (!v.isNull()) {
-                        c.value = 1.0f;
-                        if (!ReadPosition(v, c.position)) fail("expected [x, y], or null to lift the finger");
-                    }
-                } else if (prefix == "gamepad") {
-                    if (auto axis = host::EnumFromName<host::GamepadAxis>(rest);
-                        axis && *axis != host::GamepadAxis::None) {
-                        c.kind = Change::Kind::PadAxis;
-                        c.axis = *axis;
-                        if (!v.isNumeric()) fail("expected a number");
-                        c.value = v.isNumeric() ? v.asFloat() : 0.0f;
-                    } else if (auto button = host::EnumFromName<host::KeyCode>("Gamepad" + std::string(rest));
-                               button && host::IsGamepadButton(*button)) {
-                        c.kind = Change::Kind::PadButton;
-                        c.key = *button;
-                        if (!v.isBool()) fail("expected true or false");
-                        c.value = v.isBool() && v.asBool() ? 1.0f : 0.0f;
-                    } else {
-                        fail(fmt::format("unknown gamepad axis or button '{}'", rest));
-                    }
-                } else if (colon != std::string_view::npos) {
-                    fail("unknown kind (key:, mouse:, touch:, gamepad:)");
-                } else if (v.isNumeric()) {
-                    c.value = v.asFloat();
-                } else if (v.isBool()) {
-                    c.value = v.asBool() ? 1.0f : 0.0f;
-                } else if (!v.isNull()) {
-                    fail(fmt::format("expected a number, true/false or null, got {}", JsonTypeName(v)));
-                }
-                key.changes.push_back(std::move(c));
-            }
-            // JsonCpp hands members over sorted by name; the file's order is the author's.
-            std::stable_sort(key.changes.begin(), key.changes.end(),
-                             [](const Change& a, const Change& b) { return a.offset < b.offset; });
-            track.keys_.push_back(std::move(key));
-        }
-    }
-    for (std::string& line : diag.Lines())
-        errors.push_back(std::move(line));
-    if (!diag.Empty()) return std::nullopt;
+    if (!ParseTrack(text, path, errors, [&track](auto&&... key) { track.ReadKey(key...); }))
+        return std::nullopt;
     return track;
 }
 
 std::optional<InputTrack> InputTrack::Load(const std::filesystem::path& path,
                                            std::vector<std::string>& errors) {
-    SourceFile file;
-    Diagnostics diag;
-    if (!ReadSource(path, file, diag)) {
-        for (std::string& line : diag.Lines())
-            errors.push_back(std::move(line));
-        return std::nullopt;
-    }
-    return Parse(file.text, file.path, errors);
+    InputTrack track;
+    if (!LoadTrack(path, errors, [&track](auto&&... key) { track.ReadKey(key...); })) return std::nullopt;
+    return track;
 }
 
 InputTrack* InputTrack::Install(host::Host& host, const std::filesystem::path& path) {

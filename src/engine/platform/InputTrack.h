@@ -19,6 +19,9 @@ class Host;
 
 namespace engine {
 
+class Diagnostics;
+struct SourceFile;
+struct TrackMember;
 class VirtualGamepad;
 
 // Scripted input for tests and demos (--input TRACK): a JSON array of keys in time order, each
@@ -77,6 +80,8 @@ private:
     };
 
     void ApplyChange(host::Host& host, const Change& change);
+    void ReadKey(double t, const std::vector<TrackMember>& members, const SourceFile& file,
+                 Diagnostics& diag);
 
     std::vector<Key> keys_;
     std::size_t next_ = 0;

@@ -1,5 +1,7 @@
 #include "engine/prefs/FilePrefs.h"
 
+#include "engine/files/InputFile.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -22,27 +24,6 @@ constexpr std::string_view TemporaryPrefix = "prefs.json.tmp-";
 
 std::string ErrorText(int error) {
     return std::error_code(error, std::generic_category()).message();
-}
-
-// 0, or the errno that stopped the read.
-int ReadWholeFile(const fs::path& path, std::string& text) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    char buffer[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            int error = errno;
-            ::close(fd);
-            return error;
-        }
-    }
-    ::close(fd);
-    return 0;
 }
 
 int WriteAll(int fd, std::string_view data) {
@@ -88,11 +69,16 @@ fs::path FilePrefs::DefaultDirectory() {
     return fs::path(home) / ".config" / "zorvan";
 }
 
-FilePrefs::FilePrefs(ErrorReporter onError) : FilePrefs(DefaultDirectory(), std::move(onError)) {}
+FilePrefs::FilePrefs(ErrorReporter onError, ErrorReporter onWarning)
+    : FilePrefs(DefaultDirectory(), std::move(onError), std::move(onWarning)) {}
 
-FilePrefs::FilePrefs(fs::path directory, ErrorReporter onError)
-    : directory_(std::move(directory)), file_(directory_ / FileName), onError_(std::move(onError)) {
+FilePrefs::FilePrefs(fs::path directory, ErrorReporter onError, ErrorReporter onWarning)
+    : directory_(std::move(directory)),
+      file_(directory_ / FileName),
+      onError_(std::move(onError)),
+      onWarning_(std::move(onWarning)) {
     if (!onError_) onError_ = [](const std::string& line) { std::cerr << line << '\n'; };
+    if (!onWarning_) onWarning_ = onError_;
     RemoveStaleTemporaries();
     Load();
 }
@@ -103,10 +89,10 @@ FilePrefs::~FilePrefs() {
 
 void FilePrefs::Load() {
     std::string text;
-    int error = ReadWholeFile(file_, text);
-    if (error == ENOENT || error == ENOTDIR) return;  // first run; a missing directory is made on write
-    if (error != 0) {
-        SetAside(file_.string() + ": cannot read (" + ErrorText(error) + ")");
+    const InputFileError error = ReadInputFile(file_, text);
+    if (error.error == ENOENT || error.error == ENOTDIR) return;  // first run; the directory is made on write
+    if (error) {
+        SetAside(file_.string() + ": cannot read (" + error.what + ")");
         return;
     }
     if (auto parseError = ParsePrefsJson(text, values_)) {
@@ -126,9 +112,9 @@ void FilePrefs::SetAside(const std::string& reason) {
         kept = ::rename(file_.c_str(), corrupt.c_str()) == 0;
     }
     if (kept)
-        onError_(reason + "; kept aside as " + std::string(CorruptFileName) + ", starting with defaults");
+        onWarning_(reason + "; kept aside as " + std::string(CorruptFileName) + ", starting with defaults");
     else
-        onError_(reason + "; could not move it aside (" + ErrorText(errno) + "), starting with defaults");
+        onWarning_(reason + "; could not move it aside (" + ErrorText(errno) + "), starting with defaults");
 }
 
 // A writer killed between creating its temporary file and renaming it leaves the file behind.

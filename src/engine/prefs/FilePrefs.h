@@ -14,8 +14,8 @@ namespace engine {
 // Prefs kept in <directory>/prefs.json. Every change replaces the whole file (temporary file,
 // fsync, rename, fsync of the directory), so a crash at any moment leaves the old file or the new
 // one, whole. A file that cannot be read or parsed is moved aside as prefs.json.corrupt and the
-// store starts from defaults. Failed writes are reported once per kind of failure and never throw;
-// the values live on in memory and the next change or Save() tries again.
+// store starts from defaults: a recovered fault, reported as a warning. Failed writes are reported once per
+// kind of failure and never throw; the values live on in memory and the next change or Save() tries again.
 class FilePrefs final : public host::Prefs {
 public:
     using ErrorReporter = std::function<void(const std::string&)>;
@@ -25,9 +25,11 @@ public:
     // $XDG_CONFIG_HOME/zorvan when that is an absolute path, otherwise ~/.config/zorvan.
     static std::filesystem::path DefaultDirectory();
 
-    // Without a reporter, errors go to stderr.
-    explicit FilePrefs(ErrorReporter onError = {});
-    explicit FilePrefs(std::filesystem::path directory, ErrorReporter onError = {});
+    // Without a reporter, errors go to stderr; without a warning reporter, warnings (a corrupt
+    // file set aside) go to the error reporter.
+    explicit FilePrefs(ErrorReporter onError = {}, ErrorReporter onWarning = {});
+    explicit FilePrefs(std::filesystem::path directory, ErrorReporter onError = {},
+                       ErrorReporter onWarning = {});
     ~FilePrefs() override;
     FilePrefs(const FilePrefs&) = delete;
     FilePrefs& operator=(const FilePrefs&) = delete;
@@ -68,6 +70,7 @@ private:
     std::filesystem::path directory_;
     std::filesystem::path file_;
     ErrorReporter onError_;
+    ErrorReporter onWarning_;
     PrefsValues values_;
     bool dirty_ = false;
     int batchDepth_ = 0;

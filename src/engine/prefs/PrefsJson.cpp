@@ -1,7 +1,12 @@
 #include "engine/prefs/PrefsJson.h"
 
-#include <climits>
-#include <cstdint>
+#include <json/json.h>
+
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "engine/scene/JsonText.h"
 
 namespace engine {
 
@@ -35,244 +40,136 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
     return length;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+// Position of a byte offset, 1-based, columns in bytes.
+PrefsJsonError At(std::string_view text, std::size_t offset, std::string message) {
+    PrefsJsonError error;
+    error.message = std::move(message);
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++error.line;
+            error.column = 1;
+        } else {
+            ++error.column;
+        }
     }
+    return error;
 }
 
-class Parser {
-public:
-    explicit Parser(std::string_view text) : text_(text) {}
+// JsonCpp reports "* Line 3, Column 5\n  message\n..."; the first error is the one that stopped it.
+PrefsJsonError FromReport(const std::string& report) {
+    PrefsJsonError error;
+    int line = 0, column = 0;
+    const std::size_t newline = report.find('\n');
+    if (std::sscanf(report.c_str(), "* Line %d, Column %d", &line, &column) == 2 &&
+        newline != std::string::npos) {
+        error.line = static_cast<std::size_t>(line);
+        error.column = static_cast<std::size_t>(column);
+        const std::size_t end = report.find('\n', newline + 1);
+        error.message =
+            report.substr(newline + 3, end == std::string::npos ? std::string::npos : end - newline - 3);
+    } else {
+        error.message = report.empty() ? "malformed JSON" : report;
+    }
+    return error;
+}
 
-    std::optional<PrefsJsonError> Parse(PrefsValues& values) {
-        SkipSpace();
-        if (!Consume('{')) return Expected("'{'");
-        SkipSpace();
-        if (!Consume('}')) {
-            for (;;) {
-                if (AtEnd() || Peek() != '"') return Expected("a key in double quotes");
-                std::size_t keyStart = pos_;
-                std::string key;
-                if (auto error = ParseString(key)) return error;
-                if (values.count(key)) return Fail(keyStart, "duplicate key");
-                SkipSpace();
-                if (!Consume(':')) return Expected("':'");
-                SkipSpace();
-                int value = 0;
-                if (auto error = ParseInteger(value)) return error;
-                values.emplace(std::move(key), value);
-                SkipSpace();
-                if (Consume('}')) break;
-                if (!Consume(',')) return Expected("',' or '}'");
-                SkipSpace();
-            }
+// Where the key of the member whose value starts at `valueStart` begins (its opening quote), and
+// where it ends (its closing quote).
+std::pair<std::size_t, std::size_t> KeySpan(std::string_view text, std::size_t valueStart) {
+    std::size_t i = valueStart;
+    auto back = [&] {
+        while (i > 0 &&
+               (text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\n' || text[i - 1] == '\r'))
+            --i;
+    };
+    back();
+    if (i > 0 && text[i - 1] == ':') --i;
+    back();
+    const std::size_t close = i > 0 ? i - 1 : 0;
+    for (std::size_t k = close; k-- > 0;) {
+        if (text[k] != '"') continue;
+        std::size_t slashes = 0;
+        for (std::size_t j = k; j > 0 && text[j - 1] == '\\'; --j)
+            ++slashes;
+        if (slashes % 2 == 0) return {k, close};
+    }
+    return {0, close};
+}
+
+// JsonCpp skips some comments even when told not to allow them.
+std::optional<PrefsJsonError> FindComment(std::string_view text) {
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '/') {
+            return At(text, i, "comments are not allowed");
         }
-        SkipSpace();
-        if (!AtEnd()) return Fail(pos_, "unexpected text after the object");
-        return std::nullopt;
     }
+    return std::nullopt;
+}
 
-private:
-    bool AtEnd() const { return pos_ >= text_.size(); }
-    char Peek() const { return text_[pos_]; }
-    bool Consume(char c) {
-        if (AtEnd() || Peek() != c) return false;
-        ++pos_;
-        return true;
-    }
-    void SkipSpace() {
-        while (!AtEnd() && (Peek() == ' ' || Peek() == '\t' || Peek() == '\n' || Peek() == '\r'))
-            ++pos_;
-    }
-
-    PrefsJsonError Fail(std::size_t offset, std::string message) const {
-        PrefsJsonError error;
-        error.message = std::move(message);
-        for (std::size_t i = 0; i < offset && i < text_.size(); ++i) {
-            if (text_[i] == '\n') {
-                ++error.line;
-                error.column = 1;
+// What JSON allows but our files never hold, and what JsonCpp lets through: raw control
+// characters and invalid UTF-8 in a key, numbers that are not plain integers.
+std::optional<PrefsJsonError> CheckMember(std::string_view text, const std::string& key,
+                                          const Json::Value& value) {
+    const auto start = static_cast<std::size_t>(value.getOffsetStart());
+    const auto limit = static_cast<std::size_t>(value.getOffsetLimit());
+    const auto [open, close] = KeySpan(text, start);
+    auto hex4 = [&](std::size_t at) {
+        unsigned cp = 0;
+        if (at + 4 > close) return ~0u;
+        for (std::size_t k = at; k < at + 4; ++k) {
+            const char h = text[k];
+            const unsigned digit = h >= '0' && h <= '9'   ? static_cast<unsigned>(h - '0')
+                                   : h >= 'a' && h <= 'f' ? static_cast<unsigned>(h - 'a' + 10)
+                                   : h >= 'A' && h <= 'F' ? static_cast<unsigned>(h - 'A' + 10)
+                                                          : 16u;
+            if (digit > 15) return ~0u;
+            cp = cp * 16 + digit;
+        }
+        return cp;
+    };
+    for (std::size_t i = open + 1; i < close;) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20) return At(text, i, "control character in string");
+        if (c == '\\') {
+            // JsonCpp pairs a high surrogate with any escape after it.
+            if (text[i + 1] == 'u') {
+                const unsigned cp = hex4(i + 2);
+                const bool high = cp >= 0xD800 && cp <= 0xDBFF, low = cp >= 0xDC00 && cp <= 0xDFFF;
+                if (low) return At(text, i, "unpaired surrogate");
+                if (high) {
+                    const unsigned next = text.substr(i + 6, 2) == "\\u" ? hex4(i + 8) : ~0u;
+                    if (!(next >= 0xDC00 && next <= 0xDFFF)) return At(text, i, "unpaired surrogate");
+                    i += 6;
+                }
+                i += 6;
             } else {
-                ++error.column;
+                i += 2;
             }
+            continue;
         }
-        return error;
+        const std::size_t length = Utf8SequenceLength(text, i);
+        if (length == 0) return At(text, i, "invalid UTF-8");
+        i += length;
     }
-    PrefsJsonError Expected(std::string_view what) const {
-        return Fail(pos_, (AtEnd() ? "unexpected end of file, expected " : "expected ") + std::string(what));
-    }
-
-    std::optional<PrefsJsonError> ParseString(std::string& out) {
-        std::size_t start = pos_++;
-        for (;;) {
-            if (AtEnd()) return Fail(start, "unterminated string");
-            unsigned char c = static_cast<unsigned char>(Peek());
-            if (c == '"') {
-                ++pos_;
-                return std::nullopt;
-            }
-            if (c < 0x20) return Fail(pos_, "control character in string");
-            if (c == '\\') {
-                if (auto error = ParseEscape(out)) return error;
-                continue;
-            }
-            std::size_t length = Utf8SequenceLength(text_, pos_);
-            if (length == 0) return Fail(pos_, "invalid UTF-8");
-            out.append(text_.substr(pos_, length));
-            pos_ += length;
-        }
-    }
-
-    std::optional<PrefsJsonError> ParseEscape(std::string& out) {
-        std::size_t start = pos_++;
-        if (AtEnd()) return Fail(start, "unterminated string");
-        char c = Peek();
-        ++pos_;
-        switch (c) {
-            case '"':
-                out += '"';
-                return std::nullopt;
-            case '\\':
-                out += '\\';
-                return std::nullopt;
-            case '/':
-                out += '/';
-                return std::nullopt;
-            case 'b':
-                out += '\b';
-                return std::nullopt;
-            case 'f':
-                out += '\f';
-                return std::nullopt;
-            case 'n':
-                out += '\n';
-                return std::nullopt;
-            case 'r':
-                out += '\r';
-                return std::nullopt;
-            case 't':
-                out += '\t';
-                return std::nullopt;
-            case 'u':
-                break;
-            default:
-                return Fail(start, "invalid escape");
-        }
-        std::uint32_t cp = 0;
-        if (!ParseHex4(cp)) return Fail(start, "invalid \\u escape");
-        if (cp >= 0xDC00 && cp <= 0xDFFF) return Fail(start, "unpaired surrogate");
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-            std::uint32_t low = 0;
-            if (!Consume('\\') || !Consume('u') || !ParseHex4(low) || low < 0xDC00 || low > 0xDFFF)
-                return Fail(start, "unpaired surrogate");
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-        }
-        AppendUtf8(out, cp);
-        return std::nullopt;
-    }
-
-    bool ParseHex4(std::uint32_t& cp) {
-        if (pos_ + 4 > text_.size()) return false;
-        cp = 0;
-        for (int k = 0; k < 4; ++k) {
-            char h = text_[pos_++];
-            int digit;
-            if (h >= '0' && h <= '9')
-                digit = h - '0';
-            else if (h >= 'a' && h <= 'f')
-                digit = h - 'a' + 10;
-            else if (h >= 'A' && h <= 'F')
-                digit = h - 'A' + 10;
-            else
-                return false;
-            cp = cp * 16 + static_cast<std::uint32_t>(digit);
-        }
-        return true;
-    }
-
-    std::optional<PrefsJsonError> ParseInteger(int& value) {
-        std::size_t start = pos_;
-        bool negative = Consume('-');
-        auto isDigit = [&] { return !AtEnd() && Peek() >= '0' && Peek() <= '9'; };
-        if (!isDigit()) return AtEnd() ? Expected("integer") : Fail(start, "expected integer");
-        std::int64_t magnitude = 0;
-        bool tooLarge = false;
-        if (Consume('0')) {
-            // A leading zero must stand alone.
-            if (isDigit()) return Fail(start, "expected integer");
-        } else {
-            while (isDigit()) {
-                magnitude = magnitude * 10 + (Peek() - '0');
-                if (magnitude > std::int64_t{INT_MAX} + 1) {
-                    tooLarge = true;
-                    magnitude = std::int64_t{INT_MAX} + 1;
-                }
-                ++pos_;
-            }
-        }
-        if (!AtEnd() && (Peek() == '.' || Peek() == 'e' || Peek() == 'E'))
-            return Fail(start, "expected integer");
-        std::int64_t v = negative ? -magnitude : magnitude;
-        if (tooLarge || v < INT_MIN || v > INT_MAX) return Fail(start, "integer out of range");
-        value = static_cast<int>(v);
-        return std::nullopt;
-    }
-
-    std::string_view text_;
-    std::size_t pos_ = 0;
-};
-
-void AppendQuoted(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    for (char ch : text) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 0xF];
-                } else {
-                    out += ch;  // UTF-8 stays as it is, readable
-                }
-        }
-    }
-    out += '"';
+    if (!IsValidUtf8(key)) return At(text, open + 1, "invalid UTF-8");  // an escaped lone surrogate
+    const std::string_view token = text.substr(start, limit - start);
+    const std::size_t digits = token.starts_with('-') ? 1 : 0;
+    const bool plain = value.isNumeric() && token.size() > digits &&
+                       token.find_first_not_of("0123456789", digits) == std::string_view::npos;
+    // A leading zero must stand alone.
+    if (!plain || (token[digits] == '0' && token.size() > digits + 1))
+        return At(text, start, "expected integer");
+    if (!value.isInt()) return At(text, start, "integer out of range");
+    return std::nullopt;
 }
 
 }  // namespace
@@ -288,24 +185,36 @@ bool IsValidUtf8(std::string_view text) {
 
 std::optional<PrefsJsonError> ParsePrefsJson(std::string_view text, PrefsValues& values) {
     values.clear();
-    auto error = Parser(text).Parse(values);
-    if (error) values.clear();
-    return error;
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder["skipBom"] = false;
+    builder["collectComments"] = false;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value doc;
+    std::string report;
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &doc, &report)) return FromReport(report);
+    } catch (const Json::Exception&) {
+        // Only nesting past the reader's stack limit throws; JsonCpp does not say where.
+        return At(text, 0, "nested too deeply");
+    }
+    if (!doc.isObject()) return At(text, static_cast<std::size_t>(doc.getOffsetStart()), "expected '{'");
+    if (auto error = FindComment(text)) return error;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (auto error = CheckMember(text, it.name(), *it)) {
+            values.clear();
+            return error;
+        }
+        values.emplace(it.name(), it->asInt());
+    }
+    return std::nullopt;
 }
 
 std::string WritePrefsJson(const PrefsValues& values) {
-    std::string out = "{";
-    bool first = true;
-    for (const auto& [key, value] : values) {
-        if (!IsValidUtf8(key)) continue;
-        out += first ? "\n  " : ",\n  ";
-        first = false;
-        AppendQuoted(out, key);
-        out += ": ";
-        out += std::to_string(value);
-    }
-    out += first ? "}\n" : "\n}\n";
-    return out;
+    JsonText doc = JsonText::Object();
+    for (const auto& [key, value] : values)
+        if (IsValidUtf8(key)) doc.Set(key, JsonText::Int(value));
+    return doc.Print();
 }
 
 }  // namespace engine

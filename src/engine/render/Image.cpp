@@ -2,6 +2,8 @@
 
 #include <stb/stb_image_write.h>
 
+#include "engine/files/OutputFile.h"
+
 namespace engine {
 
 host::Color Image::Pixel(int x, int y) const {
@@ -16,14 +18,20 @@ bool WritePng(const Image& image, const std::filesystem::path& path, std::string
         error = "no image to write";
         return false;
     }
+    // Encoded in memory first, so the file is written (or not) in one checked piece.
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<std::size_t>(size));
+    };
     // A negative stride starting at the last row writes the rows top first.
     const int stride = image.width * 4;
     const std::uint8_t* last = image.At(0, image.height - 1);
-    if (!stbi_write_png(path.string().c_str(), image.width, image.height, 4, last, -stride)) {
-        error = "cannot write " + path.string();
+    if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, last, -stride)) {
+        error = "cannot encode the picture as PNG";
         return false;
     }
-    return true;
+    return WriteOutputFile(path, png, error);
 }
 
 }  // namespace engine

@@ -52,9 +52,14 @@ int Screenshot(host::Host& host, const ScreenshotOptions& options) {
         std::fprintf(stderr, "zorvan screenshot: cannot read the frame back\n");
         return 1;
     }
+    if (options.mayWrite && !options.mayWrite()) {
+        std::fprintf(stderr, "zorvan screenshot: files failed to load; %s not written\n",
+                     options.out.string().c_str());
+        return 2;
+    }
     if (!WritePng(image, options.out, error)) {
         std::fprintf(stderr, "zorvan screenshot: %s\n", error.c_str());
-        return 1;
+        return 2;
     }
     std::printf("%s: %dx%d after %d frames\n", options.out.string().c_str(), image.width, image.height,
                 options.frames);

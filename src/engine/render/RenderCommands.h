@@ -20,11 +20,15 @@ struct ScreenshotOptions {
     bool openGlEs = false;           // draw through an OpenGL ES 3.0 context (as phones do)
     // Called once the renderer exists, before the first frame (the app connects its UI overlay).
     std::function<void(Renderer&)> onRenderer;
+    // Asked before the picture is written: false (the run met errors it has reported) writes
+    // nothing and exits 2.
+    std::function<bool()> mayWrite;
 };
 
 // `zorvan screenshot`: runs the host's loaded scene for `frames` frames with the OpenGL renderer
-// offscreen and writes the last frame to a PNG. Exit status: 0 written; 1 no OpenGL or the file
-// cannot be written; 2 bad options. One line on stderr for each failure, one on stdout on success.
+// offscreen and writes the last frame to a PNG (whole or not at all). Exit status: 0 written; 1 no
+// OpenGL; 2 bad options, a refused write or a file that cannot be written. One line on stderr for each
+// failure, one on stdout on success.
 int Screenshot(host::Host& host, const ScreenshotOptions& options);
 
 // "1280x720" -> 1280, 720. False (outputs untouched) for anything else or sizes outside 1..16384.
@@ -38,6 +42,9 @@ struct PlayOptions {
     std::function<bool()> quitRequested;
     // Called once the renderer exists, before the first frame.
     std::function<void(Renderer&)> onRenderer;
+    // Asked before the picture is written: false (the run met errors it has reported) writes
+    // nothing and exits 2.
+    std::function<bool()> mayWrite;
 };
 
 // `zorvan play`: runs the host's loaded scene in a window at real time until the window closes,

@@ -16,9 +16,10 @@ using host::Node;
 
 namespace {
 
-void Log(host::Host& host, const Diagnostics& diag) {
+void Log(host::Host& host, const Diagnostics& diag, std::size_t& count) {
     for (const std::string& line : diag.Lines())
         host.GetLog().Write(host::LogLevel::Error, line);
+    count += diag.Count();
 }
 
 void Collect(const Diagnostics& diag, std::vector<std::string>& errors) {
@@ -207,7 +208,7 @@ JsonResources::JsonResources(host::Host& host, fs::path root, const host::Compon
     : Resources(host), impl_(std::make_unique<Impl>(host, std::move(root), registry)) {
     Diagnostics diag;
     impl_->LoadSceneList(impl_->scenes, diag);
-    Log(host, diag);
+    Log(host, diag, fileErrors_);
 }
 
 JsonResources::~JsonResources() = default;
@@ -240,17 +241,20 @@ Node* JsonResources::InstantiateTemplate(std::string_view key, Node* parent, con
     Impl::TemplateEntry* e = impl_->Entry(key);
     if (!e) {
         host_.GetLog().Error("Template '{0}' not found ({1})", key, impl_->TemplatePath(key).string());
+        ++fileErrors_;
         return nullptr;
     }
     if (!e->parsed) {
         if (host_.GetLog().FirstTime("template-errors:" + std::string(key)))
-            Log(host_, e->parseErrors);
+            Log(host_, e->parseErrors, fileErrors_);
         else
             host_.GetLog().Error("Template '{0}' has errors and cannot be instantiated", key);
+        ++fileErrors_;
         return nullptr;
     }
     if (e->failedBuild) {
         host_.GetLog().Error("Template '{0}' has errors and cannot be instantiated", key);
+        ++fileErrors_;
         return nullptr;
     }
     Diagnostics diag;
@@ -258,7 +262,7 @@ Node* JsonResources::InstantiateTemplate(std::string_view key, Node* parent, con
     Node* root = impl_->BuildTemplate(e->loaded, key, parent, diag);
     if (!root) {
         e->failedBuild = true;  // reported in full once
-        Log(host_, diag);
+        Log(host_, diag, fileErrors_);
         return nullptr;
     }
     if (position) root->SetPosition(*position);
@@ -269,7 +273,7 @@ Node* JsonResources::InstantiateTemplate(std::string_view key, Node* parent, con
 bool JsonResources::BuildScene(std::string_view name) {
     Diagnostics diag;
     const bool ok = impl_->BuildSceneFile(impl_->ScenePath(name), diag, true);
-    Log(host_, diag);
+    Log(host_, diag, fileErrors_);
     return ok;
 }
 
@@ -313,11 +317,12 @@ std::shared_ptr<void> JsonResources::LoadData(std::type_index type, std::string_
     if (!assetType) {
         host_.GetLog().Error("Cannot load '{0}': {1} is not a registered data asset type", key,
                              impl_->registry.NameOf(type));
+        ++fileErrors_;
         return nullptr;
     }
     Diagnostics diag;
     auto asset = impl_->ReadAsset(impl_->AssetPath(key), assetType, diag);
-    Log(host_, diag);
+    Log(host_, diag, fileErrors_);
     return asset;
 }
 

@@ -52,12 +52,17 @@ public:
     // The scene list file: well formed, every scene present, none twice.
     void CheckSceneList(std::vector<std::string>& errors) const;
 
+    // Lines logged so far about files that failed to load (scenes, templates, assets). The log's
+    // other errors (a component carrying on without a missing piece) are not among them.
+    std::size_t FileErrors() const { return fileErrors_; }
+
 protected:
     std::shared_ptr<void> LoadData(std::type_index type, std::string_view key) override;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::size_t fileErrors_ = 0;
 };
 
 }  // namespace engine

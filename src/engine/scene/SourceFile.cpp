@@ -1,11 +1,10 @@
 #include "engine/scene/SourceFile.h"
 
+#include "engine/files/InputFile.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -63,21 +62,11 @@ std::vector<std::string> Diagnostics::Lines() const {
 
 bool ReadSource(const std::filesystem::path& path, SourceFile& out, Diagnostics& diag) {
     out.path = path.string();
-    out.text.clear();
     diag.Lead(out.path);
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        diag.AtFile(out.path, "cannot read: Is a directory");
+    if (const InputFileError error = ReadInputFile(path, out.text)) {
+        diag.AtFile(out.path, fmt::format("cannot read: {}", error.what));
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        diag.AtFile(out.path, fmt::format("cannot read: {}", std::strerror(errno)));
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out.text = std::move(ss).str();
     return true;
 }
 

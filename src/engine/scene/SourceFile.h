@@ -64,7 +64,8 @@ private:
     std::vector<std::string> files_;
 };
 
-// Reads a whole file; false (with "path: cannot read: reason") when it cannot.
+// Reads a whole file within the input limits (engine/files/InputFile.h); false (with
+// "path: cannot read: reason") when it cannot.
 bool ReadSource(const std::filesystem::path& path, SourceFile& out, Diagnostics& diag);
 // Parses authored JSON: comments allowed, duplicate keys and trailing content rejected.
 bool ParseJson(const SourceFile& file, Json::Value& out, Diagnostics& diag);

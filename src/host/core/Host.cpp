@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "host/core/Component.h"
 #include "host/core/Node.h"
@@ -86,10 +88,11 @@ Node& Host::CreateNode(std::string name, Node* parent) {
 
 std::unique_ptr<Node> Host::DetachNode(Node& node) {
     auto& list = node.parent_ ? node.parent_->children_ : node.scene_->roots_;
-    for (auto it = list.begin(); it != list.end(); ++it)
+    // From the back: unloading a scene takes its roots last first, so each is found at once.
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (it->get() == &node) {
             std::unique_ptr<Node> owned = std::move(*it);
-            list.erase(it);
+            list.erase(std::next(it).base());
             return owned;
         }
     return nullptr;
@@ -165,10 +168,12 @@ Host::AwakeBatch::~AwakeBatch() {
     // Waking may create more components; those wake as they are added (the batch is closed).
     std::vector<ObjectTable::Handle> handles;
     handles.swap(host_.batchWake_);
+    ++host_.wakeDepth_;
     for (const auto& h : handles) {
         auto* c = static_cast<Component*>(host_.objects_.Lookup(h));
         if (c && c->node_->ActiveInHierarchy()) host_.Wake(*c);
     }
+    --host_.wakeDepth_;
 }
 
 void Host::CallStart() {
@@ -277,6 +282,7 @@ void Host::ApplyDestroyQueue() {
         bool any = false;
         std::vector<PendingDestroy> queue;
         queue.swap(destroyQueue_);
+        std::vector<Node*> torn;
         for (const PendingDestroy& d : queue) {
             Object* o = objects_.Lookup(d.handle);
             if (!o) continue;
@@ -290,11 +296,14 @@ void Host::ApplyDestroyQueue() {
                 continue;
             }
             any = true;
-            if (auto* node = dynamic_cast<Node*>(o))
-                DestroyNodeNow(*node);
-            else
+            if (auto* node = dynamic_cast<Node*>(o)) {
+                TearDownNode(*node);
+                torn.push_back(node);
+            } else {
                 DestroyComponentNow(*static_cast<Component*>(o));
+            }
         }
+        FreeNodes(torn);
         if (!any) break;
     }
     Compact();
@@ -319,6 +328,42 @@ void Host::TeardownCallbacks(Node& node) {
 }
 
 void Host::DestroyNodeNow(Node& node) {
+    TearDownNode(node);
+    std::unique_ptr<Node> owned = DetachNode(node);  // freed here, children with it
+}
+
+void Host::FreeNodes(const std::vector<Node*>& nodes) {
+    if (nodes.empty()) return;
+    // One pass over each sibling list instead of one search and erase per node: destroying many
+    // roots at once stays linear.
+    const std::unordered_set<const Node*> marked(nodes.begin(), nodes.end());
+    auto withAncestor = [&](const Node* n) {
+        for (const Node* p = n->parent_; p; p = p->parent_)
+            if (marked.count(p)) return true;
+        return false;
+    };
+    std::unordered_set<const Node*> tops;
+    std::vector<std::vector<std::unique_ptr<Node>>*> lists;
+    std::unordered_set<const void*> seenLists;
+    for (Node* n : nodes) {
+        if (withAncestor(n) || !tops.insert(n).second) continue;  // goes with its ancestor
+        auto* list = n->parent_ ? &n->parent_->children_ : &n->scene_->roots_;
+        if (seenLists.insert(list).second) lists.push_back(list);
+    }
+    std::unordered_map<const Node*, std::unique_ptr<Node>> owned;
+    for (auto* list : lists) {
+        for (auto& child : *list)
+            if (tops.count(child.get())) {
+                const Node* key = child.get();
+                owned.emplace(key, std::move(child));
+            }
+        std::erase(*list, nullptr);
+    }
+    for (Node* n : nodes)  // freed in the order they were destroyed, children with them
+        if (auto it = owned.find(n); it != owned.end()) it->second.reset();
+}
+
+void Host::TearDownNode(Node& node) {
     node.pendingDestroy_ = true;
     TeardownCallbacks(node);
     std::function<void(Node&)> forget = [&](Node& n) {
@@ -329,7 +374,6 @@ void Host::DestroyNodeNow(Node& node) {
     };
     forget(node);
     compactNeeded_ = true;
-    std::unique_ptr<Node> owned = DetachNode(node);  // freed here, children with it
 }
 
 void Host::DestroyComponentNow(Component& c) {

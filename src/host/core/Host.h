@@ -117,6 +117,9 @@ public:
     private:
         Host& host_;
     };
+    // How many closing batches are waking components right now: an instance made while another
+    // wakes is nested one deeper (a template whose components place it again never ends).
+    int WakeDepth() const { return wakeDepth_; }
 
     // ---- Frame loop ----
     // One whole frame: fixed steps, updates, routines, late updates, drawing, end of frame,
@@ -202,6 +205,10 @@ private:
     void SweepRoutines();
     void ApplyDestroyQueue();
     void DestroyNodeNow(Node& node);
+    // Callbacks and scheduling of a node going away, leaving it in the tree.
+    void TearDownNode(Node& node);
+    // Frees torn-down nodes (and their subtrees) in one pass per sibling list.
+    void FreeNodes(const std::vector<Node*>& nodes);
     void DestroyComponentNow(Component& c);
     void TeardownCallbacks(Node& node);
     void UnloadScene(Scene& scene);
@@ -221,6 +228,7 @@ private:
     std::vector<ObjectTable::Handle> pendingStart_;  // handles: entries may die before they start
     std::vector<ObjectTable::Handle> batchWake_;
     int batchDepth_ = 0;
+    int wakeDepth_ = 0;
     bool compactNeeded_ = false;
 
     struct PendingDestroy {

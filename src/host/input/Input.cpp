@@ -383,4 +383,9 @@ void Input::SampleAxes(float deltaTime) {
     }
 }
 
+bool IsTouchPlatform(const Host& host) {
+    const Input* input = host.Service<Input>();
+    return input && input->TouchSupported();
+}
+
 }  // namespace host

@@ -179,4 +179,8 @@ private:
     std::vector<GamepadInfo> gamepadInfo_;
 };
 
+// Whether the game plays on a touch screen (or emulates one): the touch panel shows and steering
+// follows the fingers. False for a host without an input service.
+bool IsTouchPlatform(const Host& host);
+
 }  // namespace host

@@ -45,6 +45,13 @@ Node* detail::BuildInstance(Host& host, std::string_view key, Node* parent, cons
         host.GetLog().Error("Instantiate: the template reference is empty");
         return nullptr;
     }
+    if (host.WakeDepth() >= MaxInstanceNesting) {
+        host.GetLog().Error(
+            "Template '{0}': instances made while others wake are nested {1} deep; a template whose "
+            "components place it again never ends, so this one is not made",
+            key, MaxInstanceNesting);
+        return nullptr;
+    }
     return r->InstantiateTemplate(key, parent, position, rotation);
 }
 

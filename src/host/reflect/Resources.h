@@ -71,6 +71,10 @@ private:
 
 // ---- Instancing ----
 
+// Instances made while another instance wakes (an Awake that instantiates) nest; past this depth
+// Instantiate refuses, with an error, instead of recursing until the stack runs out.
+inline constexpr int MaxInstanceNesting = 32;
+
 // A template instance by key (see Resources::InstantiateTemplate); nullptr when it fails.
 Node* Instantiate(Host& host, std::string_view templateKey, Node* parent = nullptr);
 Node* Instantiate(Host& host, std::string_view templateKey, const Vector3& position,

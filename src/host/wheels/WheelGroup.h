@@ -123,7 +123,6 @@ private:
     };
 
     void Step(PhysicsWorld& world, float dt);
-    void Unsubscribe(PhysicsWorld* world);
 
     std::vector<std::unique_ptr<WheelGroup>> groups_;
     std::vector<WorldStep> worlds_;

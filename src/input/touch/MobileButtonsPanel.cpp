@@ -1,4 +1,4 @@
-#include "input/MobileButtonsPanel.h"
+#include "input/touch/MobileButtonsPanel.h"
 
 #include "host/core/Log.h"
 #include "host/core/Node.h"

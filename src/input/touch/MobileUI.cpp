@@ -1,8 +1,8 @@
-#include "input/MobileUI.h"
+#include "input/touch/MobileUI.h"
 
-#include "game/GameController.h"
 #include "host/core/Host.h"
 #include "host/core/Node.h"
+#include "host/input/Input.h"
 
 namespace Zorvan {
 
@@ -76,7 +76,7 @@ bool MobileUI::HandBrakeButtonPressed() {
 }
 
 void MobileUI::Start() {
-    GetNode().SetActive(GameController::IsMobilePlatform(GetHost()));
+    GetNode().SetActive(host::IsTouchPlatform(GetHost()));
 }
 
 }  // namespace Zorvan

@@ -6,7 +6,7 @@
 #include "host/core/Ref.h"
 #include "host/reflect/Reflect.h"
 #include "host/ui/UiButton.h"
-#include "input/CustomButton.h"
+#include "input/touch/CustomButton.h"
 
 namespace Zorvan {
 

@@ -1,4 +1,4 @@
-#include "input/CustomButton.h"
+#include "input/touch/CustomButton.h"
 
 namespace Zorvan {
 

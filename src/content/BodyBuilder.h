@@ -1,0 +1,40 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "content/BodyModel.h"
+#include "content/BodyParams.h"
+
+namespace host {
+class Host;
+class Node;
+}  // namespace host
+
+namespace content {
+
+// Builds a body from its parameters (0 fields take the style's values). The same parameters give
+// the same meshes bit for bit. Parameters with problems (BodyParamsProblems) still build, from
+// values clamped into range, so a bad template shows a car rather than nothing.
+std::shared_ptr<const BodyModel> BuildBody(const BodyParams& params);
+
+// One build per parameter set for the host's life: every instance of a model shares its meshes
+// and materials (a renderer or filter copies them when it first needs its own).
+class BodyCache {
+public:
+    std::shared_ptr<const BodyModel> Get(const BodyParams& params);
+    std::size_t Size() const { return models_.size(); }
+
+private:
+    std::map<std::string, std::shared_ptr<const BodyModel>> models_;
+};
+
+// The model's parts as nodes under `parent`, with their filters, renderers, panel and lamp data
+// and the collider; returns the group node holding them ("BuiltBody").
+host::Node& InstantiateBody(host::Host& host, const BodyModel& model, host::Node& parent);
+// Gives the nodes of a body built before (found by name under `root`, as a copy of a car has them)
+// the model's meshes and materials again; a filter or renderer with its own copies keeps them.
+void DressBody(const BodyModel& model, host::Node& root);
+
+}  // namespace content
