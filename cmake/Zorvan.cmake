@@ -6,6 +6,8 @@ function(zorvan_settings target)
   if(ZORVAN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # Invariant checks (host/core/Assert.h): on in every build but a release one.
+  target_compile_definitions(${target} PRIVATE $<$<NOT:$<CONFIG:Release,MinSizeRel>>:ZORVAN_ASSERTS>)
   if(ZORVAN_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
                                              -fno-omit-frame-pointer)

@@ -247,12 +247,7 @@ int BakeTerrain(const GameOptions& options, const std::string& scene) {
         // Nothing of the scene wakes: it is built to be read and thrown away.
         host::Host::AwakeBatch batch(h);
         const std::size_t before = h.ActiveScene().RootCount();
-        std::vector<std::string> errors;
-        if (!resources->BuildSceneFile(path, errors, false)) {
-            for (const std::string& line : errors)
-                std::fprintf(stderr, "%s\n", line.c_str());
-            return 2;
-        }
+        if (!resources->BuildSceneFile(path, diag, false)) return Fail(diag);
         std::vector<host::Node*> roots;
         for (std::size_t i = before; i < h.ActiveScene().RootCount(); ++i)
             roots.push_back(&h.ActiveScene().GetRoot(i));

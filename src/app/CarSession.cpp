@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/ScriptedDriver.h"
+#include "engine/scene/Diagnostics.h"
 #include "game/GameController.h"
 #include "host/core/Node.h"
 #include "host/core/Scene.h"
@@ -54,12 +55,13 @@ CarSession::CarSession(const GameOptions& options, const std::string& scene, con
     const Pose at = pose ? *pose : StartPose(h);
     host::Node* node = host::Instantiate(h, car, at.position, at.rotation);
     if (!node) {
-        std::fprintf(stderr, "zorvan %s: cannot place car '%s'\n", command, car.c_str());
+        std::fprintf(stderr, "zorvan %s: cannot place car '%s'\n", command, engine::Printable(car).c_str());
         return;
     }
     auto* controller = node->GetComponent<Zorvan::CarController>();
     if (!controller) {
-        std::fprintf(stderr, "zorvan %s: template '%s' has no CarController\n", command, car.c_str());
+        std::fprintf(stderr, "zorvan %s: template '%s' has no CarController\n", command,
+                     engine::Printable(car).c_str());
         return;
     }
     driver_ = node->AddComponent<ScriptedDriver>();

@@ -140,11 +140,16 @@ int PlayScene(const GameOptions& gameOptions, const std::string& requested, doub
 }
 
 int CheckFiles(const GameOptions& gameOptions, const std::vector<std::filesystem::path>& files) {
-    Game game(gameOptions);
+    // The game only lends its registry and providers: its own loading errors would repeat what
+    // checking the files says.
+    GameOptions quiet = gameOptions;
+    quiet.quiet = true;
+    Game game(quiet);
     const auto& registry = game.Host().Statics<host::ComponentRegistry>();
     std::size_t bad = 0;
     for (const auto& file : files) {
-        const auto errors = engine::CheckFile(file, registry, gameOptions.assets);
+        const auto errors =
+            engine::CheckFile(file, registry, gameOptions.assets, game.Host().Service<host::Resources>());
         for (const auto& e : errors)
             std::fprintf(stderr, "%s\n", e.c_str());
         if (!errors.empty()) ++bad;

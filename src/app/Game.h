@@ -22,7 +22,7 @@ struct GameOptions {
     std::optional<std::uint64_t> seed;
     std::filesystem::path inputTrack;  // scripted input (--input); empty: none
     bool touch = false;                // the touch interface on a desktop, the mouse as a finger
-    bool quiet = false;                // log lines counted but not printed (a fuzzer's millions)
+    bool quiet = false;  // log lines counted, not printed (a checker's own report, a fuzzer's millions)
 };
 
 // The assets folder: --assets, else $ZORVAN_ASSETS, else ./assets, else the source tree's.

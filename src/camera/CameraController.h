@@ -14,7 +14,7 @@
 #include "host/core/Routine.h"
 #include "host/math/Vector3.h"
 #include "host/physics/RaycastHit.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "host/render/Camera.h"
 #include "input/UserInput.h"
 

@@ -8,7 +8,7 @@
 #include "host/math/Quaternion.h"
 #include "host/math/Vector2.h"
 #include "host/math/Vector3.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace Zorvan {
 

@@ -6,7 +6,7 @@
 #include "host/core/Node.h"
 #include "host/core/Ref.h"
 #include "host/math/Vector3.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace Zorvan {
 

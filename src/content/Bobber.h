@@ -1,7 +1,8 @@
 #pragma once
 
+#include "host/core/Component.h"
 #include "host/math/Curve.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace content {
 

@@ -66,21 +66,29 @@ struct BodyParams {
     LampShape HeadLamps = LampShape::FromStyle;
     LampShape TailLamps = LampShape::FromStyle;
 
+    // 0 stands for the style's value, so every number may be 0; nothing may be NaN or absurd.
     static constexpr auto Fields() {
-        return host::FieldList(ZORVAN_FIELD(BodyParams, Style), ZORVAN_FIELD(BodyParams, Length),
-                               ZORVAN_FIELD(BodyParams, Width), ZORVAN_FIELD(BodyParams, Height),
-                               ZORVAN_FIELD(BodyParams, Wheelbase), ZORVAN_FIELD(BodyParams, Track),
-                               ZORVAN_FIELD(BodyParams, GroundClearance),
-                               ZORVAN_FIELD(BodyParams, FrontOverhang),
-                               ZORVAN_FIELD(BodyParams, BonnetLength), ZORVAN_FIELD(BodyParams, BootLength),
-                               ZORVAN_FIELD(BodyParams, RoofDrop), ZORVAN_FIELD(BodyParams, WindscreenRake),
-                               ZORVAN_FIELD(BodyParams, RearWindowRake), ZORVAN_FIELD(BodyParams, GlassArea),
-                               ZORVAN_FIELD(BodyParams, Boxiness), ZORVAN_FIELD(BodyParams, WheelRadius),
-                               ZORVAN_FIELD(BodyParams, WheelWidth),
-                               ZORVAN_FIELD(BodyParams, SuspensionTravel), ZORVAN_FIELD(BodyParams, Doors),
-                               ZORVAN_FIELD(BodyParams, Spokes), ZORVAN_FIELD(BodyParams, Paint),
-                               ZORVAN_FIELD(BodyParams, Trim), ZORVAN_FIELD(BodyParams, GlassTint),
-                               ZORVAN_FIELD(BodyParams, HeadLamps), ZORVAN_FIELD(BodyParams, TailLamps));
+        return host::FieldList(
+            ZORVAN_FIELD(BodyParams, Style), ZORVAN_FIELD(BodyParams, Length).Between(0, 50),
+            ZORVAN_FIELD(BodyParams, Width).Between(0, 50), ZORVAN_FIELD(BodyParams, Height).Between(0, 50),
+            ZORVAN_FIELD(BodyParams, Wheelbase).Between(0, 50),
+            ZORVAN_FIELD(BodyParams, Track).Between(0, 50),
+            ZORVAN_FIELD(BodyParams, GroundClearance).Between(0, 50),
+            ZORVAN_FIELD(BodyParams, FrontOverhang).Between(0, 50),
+            ZORVAN_FIELD(BodyParams, BonnetLength).Between(0, 50),
+            ZORVAN_FIELD(BodyParams, BootLength).Between(0, 50),
+            ZORVAN_FIELD(BodyParams, RoofDrop).Between(0, 50),
+            ZORVAN_FIELD(BodyParams, WindscreenRake).Between(0, 90),
+            ZORVAN_FIELD(BodyParams, RearWindowRake).Between(0, 90),
+            ZORVAN_FIELD(BodyParams, GlassArea).Between(0, 1),
+            ZORVAN_FIELD(BodyParams, Boxiness).Between(0, 20),
+            ZORVAN_FIELD(BodyParams, WheelRadius).Between(0, 50),
+            ZORVAN_FIELD(BodyParams, WheelWidth).Between(0, 50),
+            ZORVAN_FIELD(BodyParams, SuspensionTravel).Between(0, 50),
+            ZORVAN_FIELD(BodyParams, Doors).Between(0, 4), ZORVAN_FIELD(BodyParams, Spokes).Between(0, 12),
+            ZORVAN_FIELD(BodyParams, Paint), ZORVAN_FIELD(BodyParams, Trim),
+            ZORVAN_FIELD(BodyParams, GlassTint), ZORVAN_FIELD(BodyParams, HeadLamps),
+            ZORVAN_FIELD(BodyParams, TailLamps));
     }
 };
 

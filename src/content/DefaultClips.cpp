@@ -469,6 +469,12 @@ bool InstallDefaultClips(host::Host& host) {
                 host.GetLog().ErrorOnce(std::string("unknown-clip:") + std::string(key),
                                         "Unknown sound clip '{0}'", key);
             return clip;
+        },
+        [](std::string_view key) {
+            if (!key.starts_with(ClipKeyPrefix)) return false;
+            key.remove_prefix(ClipKeyPrefix.size());
+            return std::any_of(Entries.begin(), Entries.end(),
+                               [&](const Entry& e) { return e.clip.name == key; });
         });
     return true;
 }

@@ -1,5 +1,7 @@
 #include "content/PrimitiveMeshes.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 
@@ -152,16 +154,21 @@ std::shared_ptr<host::Mesh> MakePrimitive(std::string_view name) {
 void InstallPrimitiveMeshes(host::Host& host) {
     auto* resources = host.Service<host::Resources>();
     if (!resources) return;
-    resources->SetProvider<host::Mesh>([&host](std::string_view key) -> std::shared_ptr<host::Mesh> {
-        constexpr std::string_view prefix = "mesh:";
-        std::shared_ptr<host::Mesh> m;
-        if (key.substr(0, prefix.size()) == prefix) m = MakePrimitive(key.substr(prefix.size()));
-        if (!m)
-            host.GetLog().Error(
-                "Unknown mesh '{0}' (primitives: mesh:cube, mesh:sphere, mesh:cylinder, mesh:plane)",
-                std::string(key));
-        return m;
-    });
+    resources->SetProvider<host::Mesh>(
+        [&host](std::string_view key) -> std::shared_ptr<host::Mesh> {
+            constexpr std::string_view prefix = "mesh:";
+            std::shared_ptr<host::Mesh> m;
+            if (key.substr(0, prefix.size()) == prefix) m = MakePrimitive(key.substr(prefix.size()));
+            if (!m)
+                host.GetLog().Error(
+                    "Unknown mesh '{0}' (primitives: mesh:cube, mesh:sphere, mesh:cylinder, mesh:plane)",
+                    std::string(key));
+            return m;
+        },
+        [](std::string_view key) {
+            constexpr std::string_view names[] = {"mesh:cube", "mesh:sphere", "mesh:cylinder", "mesh:plane"};
+            return std::find(std::begin(names), std::end(names), key) != std::end(names);
+        });
 }
 
 }  // namespace content

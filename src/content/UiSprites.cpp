@@ -64,15 +64,20 @@ std::shared_ptr<host::Texture> MakeSprite(std::string_view name) {
 void InstallUiSprites(host::Host& host) {
     auto* resources = host.Service<host::Resources>();
     if (!resources) return;
-    resources->SetProvider<host::Texture>([&host](std::string_view key) -> std::shared_ptr<host::Texture> {
-        constexpr std::string_view prefix = "sprite:";
-        std::shared_ptr<host::Texture> t;
-        if (key.substr(0, prefix.size()) == prefix) t = MakeSprite(key.substr(prefix.size()));
-        if (!t)
-            host.GetLog().Error("Unknown sprite '{0}' (built in: sprite:disc, sprite:ring, sprite:roundrect)",
-                                std::string(key));
-        return t;
-    });
+    resources->SetProvider<host::Texture>(
+        [&host](std::string_view key) -> std::shared_ptr<host::Texture> {
+            constexpr std::string_view prefix = "sprite:";
+            std::shared_ptr<host::Texture> t;
+            if (key.substr(0, prefix.size()) == prefix) t = MakeSprite(key.substr(prefix.size()));
+            if (!t)
+                host.GetLog().Error(
+                    "Unknown sprite '{0}' (built in: sprite:disc, sprite:ring, sprite:roundrect)",
+                    std::string(key));
+            return t;
+        },
+        [](std::string_view key) {
+            return key == "sprite:disc" || key == "sprite:ring" || key == "sprite:roundrect";
+        });
 }
 
 }  // namespace content

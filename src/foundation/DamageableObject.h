@@ -9,7 +9,7 @@
 #include "host/core/Ref.h"
 #include "host/math/Vector3.h"
 #include "host/mesh/MeshFilter.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace Zorvan {
 

@@ -5,7 +5,7 @@
 
 #include "foundation/MeasurementSystem.h"
 #include "host/reflect/AssetRef.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace Zorvan {
 class VehicleController;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace Zorvan {
 

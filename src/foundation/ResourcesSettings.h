@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "host/reflect/AssetRef.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace Zorvan {
 class PlayerController;

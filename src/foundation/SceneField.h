@@ -3,7 +3,7 @@
 #include <string>
 #include <tuple>
 
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace Zorvan {
 

@@ -11,7 +11,7 @@
 #include "host/math/Quaternion.h"
 #include "host/math/Vector3.h"
 #include "host/reflect/AssetRef.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "host/ui/UiText.h"
 #include "vehicle/CarController.h"
 #include "vehicle/VehicleController.h"

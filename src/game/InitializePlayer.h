@@ -4,7 +4,7 @@
 
 #include "host/core/Component.h"
 #include "host/core/Ref.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "vehicle/CarController.h"
 #include "vehicle/VehicleController.h"
 

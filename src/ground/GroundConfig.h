@@ -5,7 +5,7 @@
 
 #include "host/audio/AudioClip.h"
 #include "host/reflect/AssetRef.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "host/render/ParticleEmitter.h"
 
 namespace Zorvan {

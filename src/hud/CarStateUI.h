@@ -11,7 +11,7 @@
 #include "host/core/Ref.h"
 #include "host/core/Routine.h"
 #include "host/math/Color.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "host/ui/UiImage.h"
 #include "host/ui/UiText.h"
 #include "hud/RpmState.h"

@@ -5,7 +5,7 @@
 #include "foundation/DamageableObject.h"
 #include "host/core/Node.h"
 #include "host/core/Ref.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace Zorvan {
 

@@ -8,7 +8,7 @@
 #include "host/core/Event.h"
 #include "host/core/Ref.h"
 #include "host/math/Vector2.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace host {
 class Input;

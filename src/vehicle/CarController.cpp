@@ -34,10 +34,13 @@ float CarController::EngineHealth() const {
 }
 
 float CarController::CurrentMotorTorque() const {
+    return MotorTorqueBeforeTcs() * (Steer.TCS > 0 ? TCSMultiplayer : 1.0f);
+}
+
+float CarController::MotorTorqueBeforeTcs() const {
     float torque = Engine.MotorTorqueFromRpmCurve.Evaluate(EngineRPM * 0.001f);
     torque *= 1 + CurrentTurbo * Engine.TurboAdditionalTorque;
     torque *= InBoost ? 1 + Engine.BoostAdditionalPower : 1.0f;
-    torque *= Steer.TCS > 0 ? TCSMultiplayer : 1.0f;
     return torque;
 }
 

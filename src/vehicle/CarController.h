@@ -5,10 +5,11 @@
 
 #include "foundation/DamageableObject.h"
 #include "foundation/ICarControl.h"
+#include "host/core/Component.h"
 #include "host/core/Event.h"
 #include "host/core/Node.h"
 #include "host/core/Ref.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "vehicle/DriveType.h"
 #include "vehicle/EngineConfig.h"
 #include "vehicle/GearboxConfig.h"
@@ -98,8 +99,9 @@ public:
     // ---- Engine ----
     float MaxRPM() const { return Engine.MaxRPM; }
     float MinRPM() const { return Engine.MinRPM; }
-    float EngineHealth() const;        // 0..1; 1 without an engine part
-    float CurrentMotorTorque() const;  // torque factor: curve x turbo x boost x traction control
+    float EngineHealth() const;          // 0..1; 1 without an engine part
+    float CurrentMotorTorque() const;    // torque factor: curve x turbo x boost x traction control
+    float MotorTorqueBeforeTcs() const;  // the same without traction control
 
     // ---- Gearbox ----
     int CurrentGear() const { return currentGear_; }  // -1 reverse, 0 neutral, 1..n forward

@@ -2,6 +2,7 @@
 
 #include "foundation/ICarControl.h"
 #include "host/math/Mathf.h"
+#include "host/wheels/WheelCollider.h"
 #include "vehicle/CarController.h"
 #include "vehicle/Wheel.h"
 
@@ -20,6 +21,18 @@ constexpr float OverSpeedMargin = 400;   // engine rpm past the matching wheel s
 constexpr float TcsThrottle = 0.1f;      // traction control acts above this throttle
 constexpr float TurboThrottle = 0.2f;    // the turbo spools above this throttle
 constexpr float SlipForShift = 0.9f;     // a driven wheel slipping past this blocks up-shifts
+constexpr float TcsRate = 2;             // torque-factor change per second the traction control allows
+
+// The engine speed of the torque curve's peak: where a slipping clutch holds the engine at full
+// throttle until the wheels catch up.
+float LaunchRpm(const EngineConfig& e) {
+    float best = -1, rpm = e.MinRPM;
+    for (const host::Keyframe& k : e.MotorTorqueFromRpmCurve.Keys()) {
+        const float at = k.time * 1000;
+        if (at >= e.MinRPM && at <= e.MaxRPM && k.value > best) best = k.value, rpm = at;
+    }
+    return rpm;
+}
 }  // namespace
 
 void CarController::EngineStep(float dt) {
@@ -37,14 +50,34 @@ void CarController::EngineStep(float dt) {
         CurrentBrake = control->BrakeReverse();
     }
 
-    // 2. Traction control.
-    TCSMultiplayer = 1;
+    // 2. Traction control. The factor the slip asks for is reached at a limited rate: taken at
+    // once, it cuts the torque the moment the wheels slip and restores it the moment they grip,
+    // a step or two later, and the launch chatters far below the tyres' grip. Nor does it ask
+    // for more than the driven tyres can take at their present load (a weaker setting allows
+    // more), so the slip rarely has to be caught at all; wheels in the air keep what they had.
     if (Steer.TCS > 0 && CurrentAcceleration > TcsThrottle && !DriveWheels.empty()) {
-        float slip = 0;
-        for (const host::Ref<Wheel>& wheel : DriveWheels)
-            if (wheel) slip += wheel->ForwardSlipNormalized();
+        float slip = 0, grip = 0;
+        bool grounded = false;
+        for (const host::Ref<Wheel>& wheel : DriveWheels) {
+            if (!wheel) continue;
+            slip += wheel->ForwardSlipNormalized();
+            const host::WheelCollider* collider = wheel->WheelCollider();
+            if (!collider || !wheel->IsGrounded()) continue;
+            grounded = true;
+            grip += wheel->GetHit().force * collider->ForwardFriction.Stiffness *
+                    collider->ForwardFriction.ExtremumValue * collider->Radius;
+        }
         slip /= static_cast<float>(DriveWheels.size());
-        TCSMultiplayer = InverseLerp(2, 1.5f, Steer.TCS * 0.5f + slip);
+        // Rolling against the gear (backwards in first after a spin), the torque brakes the car's
+        // motion and the wheels' slip is a braking slip: cutting it would only coast the car on.
+        const bool against = VehicleDirection() * CurrentGear() < 0;
+        float wanted = against ? 1.0f : InverseLerp(2, 1.5f, Steer.TCS * 0.5f + slip);
+        const float full = CurrentAcceleration * MotorTorqueBeforeTcs() * MaxMotorTorque *
+                           Abs(GearRatio(CurrentGear())) * static_cast<float>(DriveWheels.size());
+        if (grounded && full > 0) wanted = host::Mathf::Min(wanted, grip * (2 - Steer.TCS) / full);
+        TCSMultiplayer = host::Mathf::MoveTowards(TCSMultiplayer, Clamp01(wanted), TcsRate * dt);
+    } else {
+        TCSMultiplayer = 1;
     }
 
     // 3. A damaged engine gives less throttle.
@@ -76,10 +109,17 @@ void CarController::EngineStep(float dt) {
     if (!InCutOff) {
         const int gear = CurrentGear();
         const float coupled = Abs(wheelRpm) * Abs(GearRatio(gear));
+        const bool along = wheelRpm * static_cast<float>(gear) > 0;
+        // In gear, the clutch slips until the wheels match the engine: the throttle holds the
+        // engine up to the speed of its best torque instead of dragging it down with the wheels
+        // from idle (at rest, or while they still turn against the gear after a spin).
+        const float clutch = Lerp(Engine.MinRPM, LaunchRpm(Engine), CurrentAcceleration);
         if (!Gearbox.HasRGear && gear == -1)
             TargetRPM = 0;
-        else if (wheelRpm * static_cast<float>(gear) > 0 || InHandBrake())
+        else if (InHandBrake())
             TargetRPM = coupled;
+        else if (gear != 0)
+            TargetRPM = host::Mathf::Max(along ? coupled : 0.0f, clutch);
         else
             TargetRPM = (EngineRPM + FreeRevHeadroom) * CurrentAcceleration;
         TargetRPM = Clamp(TargetRPM, Engine.MinRPM, Engine.MaxRPM);
@@ -110,7 +150,9 @@ void CarController::EngineStep(float dt) {
     InBoost = false;
     if (Engine.EnableBoost && control && control->Boost() && BoostAmount > 0) {
         InBoost = !BlockControl;
-        if (!BlockControl) BoostAmount = host::Mathf::Max(0.0f, BoostAmount - dt);
+        // A remainder under half a step is a float residue of the subtractions, not boost left: a
+        // reserve of n steps lasts exactly n steps.
+        if (!BlockControl) BoostAmount = BoostAmount - dt < dt * 0.5f ? 0.0f : BoostAmount - dt;
     }
 }
 
@@ -157,7 +199,11 @@ void CarController::TransmissionStep(float dt) {
     }
     const float dir = host::Mathf::Sign(rpmSum);
 
-    if (grounded && !slipping && EngineRPM > Engine.RPMToNextGear && gear >= 0 && gear < TopGear()) {
+    // Wheels turning against the gear (rolling back after a spin) rev nothing up: no up-shift then,
+    // or the box would climb to top gear on a slipping clutch and the car could not drive off.
+    const bool against = gear > 0 && dir < 0;
+    if (grounded && !slipping && !against && EngineRPM > Engine.RPMToNextGear && gear >= 0 &&
+        gear < TopGear()) {
         NextGear();
     } else if (gear >= 1) {
         // From first gear only an engine below idle drops to neutral.

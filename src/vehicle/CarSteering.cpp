@@ -4,6 +4,7 @@
 #include "host/math/Quaternion.h"
 #include "host/math/Vector3.h"
 #include "host/physics/RigidBody.h"
+#include "host/wheels/WheelCollider.h"
 #include "vehicle/CarController.h"
 #include "vehicle/Wheel.h"
 
@@ -14,8 +15,13 @@ using host::Mathf::Clamp;
 using host::Mathf::Clamp01;
 
 namespace {
-constexpr float LaunchSpeed = 5;                // m/s below which both pedals launch instead of braking
+constexpr float LaunchSpeed = 5;  // m/s below which both pedals launch instead of braking
+// m/s below which the anti-lock lets the wheels lock: at walking pace a wheel locks within a step
+// and every release throws most of the grip away, while a held wheel grips at its static peak.
+constexpr float AbsMinSpeed = 3;
 constexpr float HelpVelocityAngleMin = 0.001f;  // deg: a straighter car needs no help
+constexpr float CounterSteerFrom = 2;           // deg of drift where the counter-steer starts
+constexpr float CounterSteerFull = 6;           // deg of drift where it is at its full share
 constexpr float SpinYawGain = 5;                // standstill spin yaw rate per unit of curve and steer
 constexpr float DriftResistanceMaxAngle = 150;  // deg
 constexpr float DriftResistanceFullAngle = 60;  // deg of drift where the resistance is full
@@ -31,13 +37,19 @@ void CarController::BrakeStep() {
         // Both pedals at low speed: hold the car on the undriven wheels and let the driven ones spin.
         for (const host::Ref<Wheel>& wheel : Wheels)
             if (wheel) wheel->SetBrakeTorque(wheel->DriveWheel ? 0.0f : CurrentBrake);
-    } else if (Steer.ABS > 0 && CurrentBrake > 0) {
+    } else if (Steer.ABS > 0 && CurrentBrake > 0 && CurrentSpeed > AbsMinSpeed) {
         // A locking wheel is released at once and picks up again just under the torque that locked
-        // it, easing back towards it: the brake pulses around the tyre's grip peak.
+        // it, easing back towards it: the brake pulses around the tyre's grip peak. A released
+        // wheel whose latest reading is back under the threshold has spun up again: its smoothed
+        // slip would keep the brake off for steps more, each one a loss of most of its grip.
         const float threshold = 2.8f - 1.2f * Steer.ABS;
         for (const host::Ref<Wheel>& wheel : Wheels) {
             if (!wheel) continue;
-            if (wheel->ForwardSlipNormalized() > threshold) {
+            const host::WheelCollider* collider = wheel->WheelCollider();
+            const bool spunUp =
+                wheel->AbsReleased() && collider &&
+                Abs(wheel->GetHit().forwardSlip) <= threshold * collider->ForwardFriction.ExtremumSlip;
+            if (wheel->ForwardSlipNormalized() > threshold && !spunUp) {
                 wheel->ReleaseBrake();
                 ABSIsActive = true;
             } else {
@@ -65,8 +77,12 @@ void CarController::SteeringStep(float dt) {
                 HelpAngularVelocity();
                 break;
             }
-        // Counter-steer: the wheels turn towards the direction of travel.
-        helpSteer = Clamp(velocityAngle * Steer.HelpDriftIntensity, -maxAngle, maxAngle);
+        // Counter-steer: the wheels turn towards the direction of travel. It fades in over the
+        // first degrees of drift: a car cornering at its grip limit runs a few degrees of drift
+        // too, and steering out of that corner only costs it grip.
+        const float share =
+            Clamp01((Abs(velocityAngle) - CounterSteerFrom) / (CounterSteerFull - CounterSteerFrom));
+        helpSteer = Clamp(velocityAngle * Steer.HelpDriftIntensity * share, -maxAngle, maxAngle);
     } else if (CurrentSpeed < Steer.MinSpeedForHelp && CurrentAcceleration > 0 && CurrentBrake > 0 && RB) {
         // Standstill spin on both pedals.
         RB->SetAngularVelocity(

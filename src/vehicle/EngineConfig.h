@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/math/Curve.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace Zorvan {
 
@@ -30,16 +30,22 @@ struct EngineConfig {
 
     static constexpr auto Fields() {
         return host::FieldList(
-            ZORVAN_FIELD(EngineConfig, MaxMotorTorque), ZORVAN_FIELD(EngineConfig, MotorTorqueFromRpmCurve),
-            ZORVAN_FIELD(EngineConfig, MaxRPM), ZORVAN_FIELD(EngineConfig, MinRPM),
-            ZORVAN_FIELD(EngineConfig, RPMEngineToRPMWheelsFast),
-            ZORVAN_FIELD(EngineConfig, RPMEngineToRPMWheelsSlow), ZORVAN_FIELD(EngineConfig, CutOffRPM),
-            ZORVAN_FIELD(EngineConfig, TargetCutOffRPM), ZORVAN_FIELD(EngineConfig, CutOffTime),
-            ZORVAN_FIELD(EngineConfig, EnableTurbo), ZORVAN_FIELD(EngineConfig, TurboIncreaseSpeed),
-            ZORVAN_FIELD(EngineConfig, TurboDecreaseSpeed), ZORVAN_FIELD(EngineConfig, TurboAdditionalTorque),
-            ZORVAN_FIELD(EngineConfig, EnableBoost), ZORVAN_FIELD(EngineConfig, BoostAmount),
-            ZORVAN_FIELD(EngineConfig, BoostAdditionalPower), ZORVAN_FIELD(EngineConfig, ProbabilityBackfire),
-            ZORVAN_FIELD(EngineConfig, RPMToNextGear), ZORVAN_FIELD(EngineConfig, RPMToPrevGearDiff));
+            ZORVAN_FIELD(EngineConfig, MaxMotorTorque).AtLeast(0),
+            ZORVAN_FIELD(EngineConfig, MotorTorqueFromRpmCurve).MinCount(1).Finite(),
+            ZORVAN_FIELD(EngineConfig, MaxRPM).Positive(), ZORVAN_FIELD(EngineConfig, MinRPM).AtLeast(0),
+            ZORVAN_FIELD(EngineConfig, RPMEngineToRPMWheelsFast).AtLeast(0),
+            ZORVAN_FIELD(EngineConfig, RPMEngineToRPMWheelsSlow).AtLeast(0),
+            ZORVAN_FIELD(EngineConfig, CutOffRPM).AtLeast(0),
+            ZORVAN_FIELD(EngineConfig, TargetCutOffRPM).AtLeast(0),
+            ZORVAN_FIELD(EngineConfig, CutOffTime).AtLeast(0), ZORVAN_FIELD(EngineConfig, EnableTurbo),
+            ZORVAN_FIELD(EngineConfig, TurboIncreaseSpeed).AtLeast(0),
+            ZORVAN_FIELD(EngineConfig, TurboDecreaseSpeed).AtLeast(0),
+            ZORVAN_FIELD(EngineConfig, TurboAdditionalTorque).Finite(),
+            ZORVAN_FIELD(EngineConfig, EnableBoost), ZORVAN_FIELD(EngineConfig, BoostAmount).AtLeast(0),
+            ZORVAN_FIELD(EngineConfig, BoostAdditionalPower).Finite(),
+            ZORVAN_FIELD(EngineConfig, ProbabilityBackfire).Between(0, 1),
+            ZORVAN_FIELD(EngineConfig, RPMToNextGear).AtLeast(0),
+            ZORVAN_FIELD(EngineConfig, RPMToPrevGearDiff).AtLeast(0));
     }
 };
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace Zorvan {
 
@@ -17,11 +17,13 @@ struct GearboxConfig {
     float ReversGearRatio = 0;  // positive; the sign is applied when the ratios are built
 
     static constexpr auto Fields() {
-        return host::FieldList(
-            ZORVAN_FIELD(GearboxConfig, ChangeUpGearTime), ZORVAN_FIELD(GearboxConfig, ChangeDownGearTime),
-            ZORVAN_FIELD(GearboxConfig, AutomaticGearBox), ZORVAN_FIELD(GearboxConfig, GearsRatio),
-            ZORVAN_FIELD(GearboxConfig, MainRatio), ZORVAN_FIELD(GearboxConfig, HasRGear),
-            ZORVAN_FIELD(GearboxConfig, ReversGearRatio));
+        return host::FieldList(ZORVAN_FIELD(GearboxConfig, ChangeUpGearTime).AtLeast(0),
+                               ZORVAN_FIELD(GearboxConfig, ChangeDownGearTime).AtLeast(0),
+                               ZORVAN_FIELD(GearboxConfig, AutomaticGearBox),
+                               ZORVAN_FIELD(GearboxConfig, GearsRatio).MinCount(1).Finite().NotAllZero(),
+                               ZORVAN_FIELD(GearboxConfig, MainRatio).Positive(),
+                               ZORVAN_FIELD(GearboxConfig, HasRGear),
+                               ZORVAN_FIELD(GearboxConfig, ReversGearRatio).AtLeast(0));
     }
 };
 

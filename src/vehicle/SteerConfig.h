@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/math/Curve.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace Zorvan {
 

@@ -1,14 +1,19 @@
 #include "vehicle/VehicleController.h"
 
+#include <cmath>
+
 #include "foundation/ActionExtentions.h"
 #include "foundation/B.h"
 #include "foundation/C.h"
 #include "foundation/GameSettings.h"
 #include "foundation/VectorExtentions.h"
+#include "host/core/Host.h"
 #include "host/core/Log.h"
 #include "host/core/Time.h"
 #include "host/physics/Collision.h"
+#include "host/physics/PhysicsWorld.h"
 #include "host/reflect/StateHash.h"
+#include "host/wheels/WheelCollider.h"
 #include "vehicle/Wheel.h"
 
 namespace Zorvan {
@@ -81,6 +86,37 @@ void VehicleController::ComputeBounds() {
     }
 
     node.SetRotation(rotation);
+}
+
+namespace {
+constexpr float SettleReach = 1;  // m a spawned vehicle may be moved to rest on its wheels
+}  // namespace
+
+void VehicleController::Start() {
+    host::PhysicsWorld* world = GetHost().Service<host::PhysicsWorld>();
+    if (!world || !RB || RB->IsKinematic) return;
+    // Each wheel's ray from the top of its tyre at full compression, as the wheel casts it; at
+    // rest the ground lies the tyre's diameter and the uncompressed share of the travel below.
+    float offset = 0;
+    int hits = 0;
+    for (const host::Ref<Wheel>& ref : Wheels) {
+        const Wheel* wheel = ref.Get();
+        const host::WheelCollider* collider = wheel ? wheel->WheelCollider() : nullptr;
+        if (!collider || !collider->IsActiveAndEnabled()) continue;
+        const host::Node& node = collider->GetNode();
+        const host::Vector3 up = node.Rotation() * host::Vector3::Up();
+        const host::Vector3 top = node.TransformPoint(collider->Center) + up * collider->Radius;
+        const float rest = 2 * collider->Radius +
+                           collider->SuspensionDistance * (1 - collider->SuspensionSpring.TargetPosition);
+        host::RaycastHit hit;
+        if (!world->Raycast(top, -up, rest + SettleReach, host::PhysicsWorld::AllLayers, hit, RB.Get()))
+            return;
+        offset += hit.distance - rest;
+        ++hits;
+    }
+    if (hits == 0 || std::abs(offset / static_cast<float>(hits)) > SettleReach) return;
+    host::Node& node = GetNode();
+    node.SetPosition(node.Position() - node.Up() * (offset / static_cast<float>(hits)));
 }
 
 void VehicleController::FixedUpdate() {

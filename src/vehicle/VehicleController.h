@@ -10,7 +10,7 @@
 #include "host/core/Ref.h"
 #include "host/math/Bounds.h"
 #include "host/physics/RigidBody.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "host/render/MeshRenderer.h"
 
 namespace host {
@@ -40,8 +40,8 @@ public:
             host::Component::Fields(),
             host::FieldList(ZORVAN_FIELD(VehicleController, ShowBoundsGizmo),
                             ZORVAN_FIELD(VehicleController, VehicleName),
-                            ZORVAN_FIELD(VehicleController, Wheels), ZORVAN_FIELD(VehicleController, COM),
-                            ZORVAN_FIELD(VehicleController, BaseViews),
+                            ZORVAN_FIELD(VehicleController, Wheels).MinCount(1),
+                            ZORVAN_FIELD(VehicleController, COM), ZORVAN_FIELD(VehicleController, BaseViews),
                             ZORVAN_FIELD(VehicleController, FirstPersonCameraPos)));
     }
 
@@ -73,6 +73,9 @@ public:
     void HashState(host::StateHasher& hasher) const;
 
     void Awake() override;
+    // Lowers or raises a vehicle spawned near the ground onto its wheels at their rest travel, so
+    // it does not drop onto its springs (and show speed) in its first steps.
+    void Start() override;
     void FixedUpdate() override;
     void Update() override {}
     void LateUpdate() override {}

@@ -1,5 +1,7 @@
 #include "vehicle/Wheel.h"
 
+#include <cmath>
+
 #include "ground/GroundDetection.h"
 #include "ground/IGroundEntity.h"
 #include "host/core/Host.h"
@@ -65,6 +67,20 @@ void Wheel::ReleaseBrake() {
 
 void Wheel::ReapplyBrake(float brakeTorque) {
     currentBrakeTorque_ = MaxBrakeTorque * brakeTorque;
+    // No more than the tyre can hold at its present load, and from most of that at once: easing
+    // in from nothing costs metres at every stop, and torque past the grip only locks the wheel.
+    const host::WheelCollider* collider = WheelCollider();
+    // Cornering takes its share first: the combined slip leaves the forward direction what the
+    // sideways slip has not used of the peak.
+    const float sideways = host::Mathf::Min(sidewaysSlipNormalized_, 1.0f);
+    const float grip = collider && IsGrounded() ? hit_.force * collider->ForwardFriction.Stiffness *
+                                                      collider->ForwardFriction.ExtremumValue *
+                                                      collider->Radius * std::sqrt(1 - sideways * sideways)
+                                                : 0.0f;
+    if (grip > 0) {
+        currentBrakeTorque_ = host::Mathf::Min(currentBrakeTorque_, AbsGripShare * grip);
+        if (!absReleased_) brakePickUpTorque_ = AbsReapplyShare * currentBrakeTorque_;
+    }
     if (absLockTorque_ <= 0) return;
     // Easing in from nothing after every release leaves the wheel far under its grip for most of
     // a stop, worse than a locked wheel; the torque that locked it says where the grip ends.
@@ -246,12 +262,13 @@ void Wheel::FixedUpdate() {
 
     Wheel* partner = AntiRollWheel.Get();
     VehicleController* vehicle = Vehicle();
+    antiRollForce_ = {};
     if (partner && vehicle && vehicle->RB && IsGrounded()) {
         // The more compressed side is pushed up; the partner pushes back in its own step.
         const float partnerTravel = partner->IsGrounded() ? partner->SuspensionPos() : 0;
-        const host::Vector3 force =
+        antiRollForce_ =
             node.Up() * (vehicle->RB->Mass * AntiRollBar * AntiRollFactor * (suspensionPos_ - partnerTravel));
-        vehicle->RB->AddForceAtPosition(force, node.Position());
+        vehicle->RB->AddForceAtPosition(antiRollForce_, node.Position());
     }
 }
 

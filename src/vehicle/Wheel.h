@@ -5,12 +5,13 @@
 
 #include "foundation/MoveableDO.h"
 #include "ground/GroundConfig.h"
+#include "host/core/Component.h"
 #include "host/core/Event.h"
 #include "host/core/Node.h"
 #include "host/core/Ref.h"
 #include "host/math/Quaternion.h"
 #include "host/math/Vector3.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "host/wheels/WheelCollider.h"
 
 namespace host {
@@ -30,6 +31,7 @@ public:
     static constexpr float TemperatureChangeSpeed = 0.1f;  // temperature units per second
     static constexpr float AbsReapplyShare = 0.8f;  // of the locking torque a released brake picks up from
     static constexpr float AbsProbeSpeed = 0.5f;    // share per second the remembered locking torque grows
+    static constexpr float AbsGripShare = 1;        // of the tyre's peak the anti-lock brakes with
 
     float SteerPercent = 0;  // share of the car's steer angle; negative steers the other way
     bool DriveWheel = false;
@@ -47,10 +49,11 @@ public:
         return std::tuple_cat(
             MoveableDO::Fields(),
             host::FieldList(ZORVAN_FIELD(Wheel, SteerPercent), ZORVAN_FIELD(Wheel, DriveWheel),
-                            ZORVAN_FIELD(Wheel, MaxBrakeTorque), ZORVAN_FIELD(Wheel, HandBrakeWheel),
-                            ZORVAN_FIELD(Wheel, WheelView), ZORVAN_FIELD(Wheel, WheelHub),
-                            ZORVAN_FIELD(Wheel, MaxVisualDamageAngle), ZORVAN_FIELD(Wheel, AntiRollBar),
-                            ZORVAN_FIELD(Wheel, AntiRollWheel), ZORVAN_FIELD(Wheel, MaxSuspensionWheelAngle),
+                            ZORVAN_FIELD(Wheel, MaxBrakeTorque).AtLeast(0),
+                            ZORVAN_FIELD(Wheel, HandBrakeWheel), ZORVAN_FIELD(Wheel, WheelView),
+                            ZORVAN_FIELD(Wheel, WheelHub), ZORVAN_FIELD(Wheel, MaxVisualDamageAngle),
+                            ZORVAN_FIELD(Wheel, AntiRollBar), ZORVAN_FIELD(Wheel, AntiRollWheel),
+                            ZORVAN_FIELD(Wheel, MaxSuspensionWheelAngle),
                             ZORVAN_FIELD(Wheel, DependentSuspension)));
     }
 
@@ -113,8 +116,10 @@ public:
     const host::WheelHit& Hit() const { return hit_; }
     float CurrentRotateAngle() const { return currentRotateAngle_; }  // deg
     float GroundStiffness() const { return groundStiffness_; }
-    float BrakeSpeed() const { return brakeSpeed_; }        // share of the gap closed per second
-    float AbsLockTorque() const { return absLockTorque_; }  // N·m; 0 outside anti-lock control
+    float BrakeSpeed() const { return brakeSpeed_; }                // share of the gap closed per second
+    float AbsLockTorque() const { return absLockTorque_; }          // N·m; 0 outside anti-lock control
+    host::Vector3 AntiRollForce() const { return antiRollForce_; }  // N, pushed in the last step
+    bool AbsReleased() const { return absReleased_; }  // let go by the anti-lock, not yet re-applied
     float CurrentBrakeTorque() const { return currentBrakeTorque_; }
 
     // ---- Handlers ----
@@ -137,6 +142,7 @@ protected:
     float prevSuspensionPos_ = 0;
     float suspensionPosDiff_ = 0;
     float wheelTemperature_ = 0;
+    host::Vector3 antiRollForce_;
     host::Vector3 hitPoint_;
     bool stopEmitFX_ = false;
     host::Vector3 localPositionOnAwake_;

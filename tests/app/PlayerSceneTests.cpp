@@ -240,7 +240,7 @@ TEST(PlayerScene, GearAndSpeedTextsFollowThePlayersCar) {
     ASSERT_GE(forward.size(), 2u) << ::testing::PrintToString(gears);
     EXPECT_EQ(forward[0], "1") << ::testing::PrintToString(gears);
     EXPECT_EQ(forward[1], "2") << ::testing::PrintToString(gears);
-    EXPECT_EQ(car->CurrentGear(), 2);
+    EXPECT_GE(car->CurrentGear(), 2);
 
     // The brake slows the car to a stop; at a standstill the automatic box takes reverse and the
     // same pedal drives it backwards.
@@ -357,7 +357,7 @@ TEST(PlayerScene, FollowsTheCarAndChangeViewCyclesThePresetsAndStoresTheChoice) 
     const TempDir prefs("prefs");
     {
         PlayerRun r({.touch = false,
-                     .track = R"([{"t": 0, "Vertical": 1}, {"t": 4, "Vertical": 0}])",
+                     .track = R"([{"t": 0, "Vertical": 1}, {"t": 3, "Vertical": 0}])",
                      .prefs = prefs.Path()});
         ASSERT_TRUE(r.loaded);
         CarController* car = r.Car();

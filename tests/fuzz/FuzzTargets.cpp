@@ -158,18 +158,18 @@ void Loader::Load(Target target, const std::string& input) {
     const fs::path path = InputPath(target);
     WriteText(path, input);
     std::vector<std::string> errors;
+    engine::Diagnostics diag;
     switch (target) {
         case Target::Scene:
-            if (resources->BuildSceneFile(path, errors, true)) PlayAndClear(3);
+            if (resources->BuildSceneFile(path, diag, true)) PlayAndClear(3);
             PlayAndClear(0);
             break;
         case Target::Template:
-            if (resources->BuildTemplateFile(path, "fuzz", nullptr, errors))
-                PlayAndClear(errors.empty() ? 3 : 0);
+            if (resources->BuildTemplateFile(path, "fuzz", nullptr, diag)) PlayAndClear(diag.Empty() ? 3 : 0);
             PlayAndClear(0);
             break;
         case Target::Asset:
-            resources->ReadAssetFile(path, nullptr, errors);
+            resources->ReadAssetFile(path, nullptr, diag);
             break;
         case Target::Check:
             engine::CheckFile(path, h.Statics<host::ComponentRegistry>(), assets_);

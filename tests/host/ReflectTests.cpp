@@ -103,11 +103,16 @@ TEST_F(ReflectTest, RegistryStampsTheNameBeforeAwake) {
 }
 
 TEST_F(ReflectTest, RegistryRejectsConflicts) {
-    EXPECT_NO_THROW(t.Registry().Register<Probe>("Probe"));
-    EXPECT_THROW(t.Registry().Register<Wheel>("Probe"), std::logic_error);
-    EXPECT_THROW(t.Registry().Register<BadField>("BadField"), std::logic_error);
-    EXPECT_THROW(t.Registry().RegisterAsset<BadAsset>("BadAsset"), std::logic_error);
-    EXPECT_EQ(t.Registry().Find("BadField"), nullptr);
+#if defined(ZORVAN_ASSERTS)
+    t.Registry().Register<Probe>("Probe");
+    EXPECT_DEATH(t.Registry().Register<Wheel>("Probe"), "'Probe' is registered twice, for Probe and Wheel");
+    EXPECT_DEATH(t.Registry().Register<BadField>("BadField"), "BadField: a field cannot be called 'enabled'");
+    EXPECT_DEATH(t.Registry().RegisterAsset<BadAsset>("BadAsset"),
+                 "BadAsset: a field cannot be called 'type'");
+    EXPECT_EQ(t.Registry().Find("Probe")->type, std::type_index(typeid(Probe)));
+#else
+    GTEST_SKIP() << "invariant checks are compiled out of release builds";
+#endif
 }
 
 // The tree every clone test copies, with references inside it and one leaving it.

@@ -58,6 +58,7 @@ public:
     // Metres of travel used from full droop.
     void SetCompression(float metres) { compression_ = metres; }
     void SetRpm(float rpm) { rpm_ = rpm; }
+    void SetLoad(float newtons) { hit_.force = newtons; }
 };
 
 // A wheel whose normalised forward slip the test dictates (between physics steps).

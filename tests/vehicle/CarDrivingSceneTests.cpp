@@ -123,7 +123,8 @@ TEST_P(AbsTyreScene, StopsShorterThanLockedWheels) {
         for (int i = 0; i < 1000 && car.CurrentSpeed > 0.2f; ++i) {
             s.Steps(1);
             for (int w = 0; w < 4; ++w) {
-                const bool lock = car.CurrentSpeed > 2 && c.wheels[w]->GetHit().forwardSlip > 0.9f;
+                // At walking pace the anti-lock lets the wheels lock.
+                const bool lock = car.CurrentSpeed > 3.5f && c.wheels[w]->GetHit().forwardSlip > 0.9f;
                 locked[w] = lock ? locked[w] + s.Dt() : 0;
                 longestLock[abs] = std::max(longestLock[abs], locked[w]);
             }

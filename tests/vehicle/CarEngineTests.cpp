@@ -35,6 +35,7 @@ struct TcsCase {
     float throttle;
     float meanSlip;  // of the driven wheels
     float factor;
+    float load = 0;  // N on each driven wheel, when on the ground
 };
 
 class TractionControlTest : public ::testing::TestWithParam<TcsCase> {};
@@ -47,7 +48,22 @@ TEST_P(TractionControlTest, FactorFollowsTheDrivenWheelsMeanSlip) {
     c.wheels[0]->SetForwardSlipNormalized(5);  // steered wheels do not count
     c.wheels[2]->SetForwardSlipNormalized(p.meanSlip - 0.25f);
     c.wheels[3]->SetForwardSlipNormalized(p.meanSlip + 0.25f);
+    if (p.load > 0) {
+        c.car->SetCurrentGear(1);
+        for (int i = 2; i < 4; ++i) {
+            c.Scripted(i).Touch(0, 0);
+            c.Scripted(i).SetLoad(p.load);
+        }
+        s.Steps(1);  // the wheels read their contacts
+        c.wheels[2]->SetForwardSlipNormalized(p.meanSlip - 0.25f);
+        c.wheels[3]->SetForwardSlipNormalized(p.meanSlip + 0.25f);
+    }
+    // The factor moves 2 per second at most: a cut takes a moment, and holds.
+    c.car->TCSMultiplayer = 1;
     c.car->EngineStep(Dt);
+    EXPECT_NEAR(c.car->TCSMultiplayer, std::max(p.factor, 1 - 2 * Dt), 1e-5f);
+    for (int i = 0; i < 50; ++i)
+        c.car->EngineStep(Dt);
     EXPECT_NEAR(c.car->TCSMultiplayer, p.factor, 1e-5f);
     // Flat torque curve, no turbo, no boost: the torque factor is the traction factor alone.
     EXPECT_NEAR(c.car->CurrentMotorTorque(), p.factor, 1e-5f);
@@ -59,8 +75,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, TractionControlTest,
                                            TcsCase{"NoneAtTwo", 1, 1, 1.5f, 0},
                                            TcsCase{"StrongerTcsCutsEarlier", 2, 1, 0.75f, 0.5f},
                                            TcsCase{"OffIgnoresSlip", 0, 1, 1.8f, 1},
-                                           TcsCase{"LightThrottleIgnoresSlip", 1, 0.1f, 1.8f, 1}),
+                                           TcsCase{"LightThrottleIgnoresSlip", 1, 0.1f, 1.8f, 1},
+                                           // 2 x 3400 N x 1 x 0.35 m of grip against 400 N·m x 11.9.
+                                           TcsCase{"NoMoreThanTheTyresTake", 1, 1, 0.5f, 0.5f, 3400},
+                                           TcsCase{"WeakerTcsAllowsMore", 0.5f, 1, 0.5f, 0.75f, 3400}),
                          CaseName());
+
+// ---- Turbo and wheel speed ----
+
+// The turbo spools only above a fifth of throttle.
+TEST(CarEngineTest, TurboWaitsForAFifthOfThrottle) {
+    for (auto [throttle, spools] : {std::pair{0.15f, false}, std::pair{0.25f, true}}) {
+        CarFixture s(false);
+        TestCar c = s.BuildCar({.configure = [](CarController& car) { car.Engine.EnableTurbo = true; }});
+        c.control->acceleration = throttle;
+        c.car->EngineRPM = 5000;
+        c.car->EngineStep(Dt);
+        EXPECT_EQ(c.car->CurrentTurbo > 0, spools) << throttle;
+    }
+}
+
+// A dead driven wheel is out of the engine's wheel speed: the live one alone drives it.
+TEST(CarEngineTest, DeadDrivenWheelsLeaveTheEngineSpeed) {
+    CarFixture s(false);
+    TestCar c = s.BuildCar({.configure = RatioTen});
+    c.car->SetCurrentGear(1);
+    c.car->EngineRPM = 2000;
+    c.control->acceleration = 0.5f;
+    c.Scripted(2).SetRpm(300);
+    c.Scripted(3).SetRpm(0);
+    c.wheels[3]->SetEnabled(false);
+    c.car->EngineStep(Dt);
+    EXPECT_NEAR(c.car->TargetRPM, 3000, 1e-2f);
+}
+
+// Rolling backwards in first (after a spin), an engine past the shift speed does not take the box
+// up a gear: the wheels do not turn it, and a higher gear would only keep the car from driving off.
+TEST(CarEngineTest, NoUpShiftWhileTheWheelsTurnAgainstTheGear) {
+    for (auto [wheelRpm, gear] : {std::pair{-200.0f, 1}, std::pair{200.0f, 2}}) {
+        CarFixture s(false);
+        TestCar c = s.BuildCar();
+        c.TouchAll();
+        c.car->SetCurrentGear(1);
+        c.car->EngineRPM = 6600;
+        c.control->acceleration = 1;
+        c.car->CurrentAcceleration = 1;
+        c.SetDriveRpm(wheelRpm);
+        c.car->TransmissionStep(Dt);
+        EXPECT_EQ(c.car->CurrentGear(), gear) << wheelRpm;
+    }
+}
 
 // ---- Drive torque and the over-speed limit ----
 
@@ -119,6 +183,7 @@ struct TargetCase {
     float target;
     bool handBrake = false;
     bool hasReverse = true;
+    bool peaked = false;  // a torque curve peaking at 4000 rpm instead of a flat one
 };
 
 class EngineTargetTest : public ::testing::TestWithParam<TargetCase> {};
@@ -129,6 +194,7 @@ TEST_P(EngineTargetTest, CoupledOrFreeRevving) {
     TestCar c = s.BuildCar({.configure = [&](CarController& car) {
         RatioTen(car);
         car.Gearbox.HasRGear = p.hasReverse;
+        if (p.peaked) car.Engine.MotorTorqueFromRpmCurve = host::Curve{{0.7f, 0.5f}, {4, 1}, {7, 0.6f}};
     }});
     CarController& car = *c.car;
     car.SetCurrentGear(p.gear);
@@ -145,17 +211,24 @@ TEST_P(EngineTargetTest, CoupledOrFreeRevving) {
     EXPECT_NEAR(car.EngineRPM, 2000 + (p.target - 2000) * rate * Dt, 1e-2f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EngineTargetTest,
-                         ::testing::Values(TargetCase{"CoupledToTheWheels", 1, 300, 0.5f, 3000},
-                                           TargetCase{"WheelsAgainstTheGearRevFreely", 1, -300, 0.5f, 1500},
-                                           TargetCase{"StandstillRevsFreely", 1, 0, 0.5f, 1500},
-                                           TargetCase{"HandbrakeKeepsItCoupled", 1, -300, 0.5f, 3000, true},
-                                           TargetCase{"ReverseCoupled", -1, -300, 0.5f, 3000},
-                                           TargetCase{"NeutralFullThrottle", 0, 300, 1, 3000},
-                                           TargetCase{"CappedAtMaxRPM", 1, 900, 1, 7000},
-                                           TargetCase{"IdleFloorWithoutThrottle", 0, 0, 0, 700},
-                                           TargetCase{"NoReverseGearIdles", -1, -300, 1, 700, false, false}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EngineTargetTest,
+    ::testing::Values(TargetCase{"CoupledToTheWheels", 1, 300, 0.5f, 3000},
+                      // In gear the clutch slips: half throttle holds the engine
+                      // half way from idle to the torque peak.
+                      TargetCase{"WheelsAgainstTheGearSlipTheClutch", 1, -300, 0.5f, 2350, false, true, true},
+                      TargetCase{"StandstillSlipsTheClutch", 1, 0, 0.5f, 2350, false, true, true},
+                      TargetCase{"CoupledAboveTheClutch", 1, 300, 0.5f, 3000, false, true, true},
+                      TargetCase{"ClutchHoldsTheEngineUpAtWalkingPace", 1, 100, 1, 4000, false, true, true},
+                      TargetCase{"FlatCurveSlipsNothing", 1, 0, 0.5f, 700},
+                      TargetCase{"NeutralStandstillRevsFreely", 0, 0, 0.5f, 1500},
+                      TargetCase{"HandbrakeKeepsItCoupled", 1, -300, 0.5f, 3000, true},
+                      TargetCase{"ReverseCoupled", -1, -300, 0.5f, 3000},
+                      TargetCase{"NeutralFullThrottle", 0, 300, 1, 3000},
+                      TargetCase{"CappedAtMaxRPM", 1, 900, 1, 7000},
+                      TargetCase{"IdleFloorWithoutThrottle", 0, 0, 0, 700},
+                      TargetCase{"NoReverseGearIdles", -1, -300, 1, 700, false, false}),
+    CaseName());
 
 TEST(CarEngineTest, FullThrottleInNeutralBouncesOnTheLimiter) {
     for (float probability : {1.0f, 0.0f}) {

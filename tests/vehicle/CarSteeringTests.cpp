@@ -50,8 +50,10 @@ TEST_P(BrakeStepTest, DistributesTheBrake) {
     car.ABSIsActive = !p.absActive;  // every step starts afresh
     c.wheels[2]->SetForwardSlipNormalized(p.rearSlip);
     c.wheels[3]->SetForwardSlipNormalized(p.rearSlip);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         c.colliders[i]->SetBrakeTorque(700);  // what each wheel had on
+        c.wheels[i]->SetBrakeTorque(0.3f);    // and what the last step asked for
+    }
     car.BrakeStep();
     for (int i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(c.wheels[i]->CurrentBrakeTorque(), p.torque[i]) << i;
@@ -82,6 +84,33 @@ INSTANTIATE_TEST_SUITE_P(
         BrakeCase{"AbsHalfHolds", 0, 1, 10, false, 0.5f, 2.1f, {1000, 1000, 1000, 1000}},
         BrakeCase{"NoAbsLocks", 0, 1, 10, false, 0, 5, {1000, 1000, 1000, 1000}}),
     CaseName());
+
+// ---- Steering limit ----
+
+// The speed limit on the steering holds going forwards only: backing up at the same speed, or
+// creeping below 1 m/s, the wheel turns the full angle.
+TEST(CarSteeringTest, SteerLimitOnlyGoingForwards) {
+    struct Case {
+        float velocityAngle, speed;
+        int gear;
+        float steer;
+    };
+    for (const Case& k : {Case{0, 10, 1, 12.5f}, Case{180, 10, -1, 25}, Case{0, 0.5f, 1, 25}}) {
+        CarFixture s(false);
+        TestCar c = s.BuildCar({.configure = [](CarController& car) {
+            car.Gearbox.AutomaticGearBox = false;
+            car.Steer.SteerLimitCurve = host::Curve::Constant(0, 100, 0.5f);
+        }});
+        CarController& car = *c.car;
+        c.control->horizontal = 1;
+        car.SetCurrentGear(k.gear);
+        car.CurrentSpeed = k.speed;
+        car.VelocityAngle = car.PrevVelocityAngle = k.velocityAngle;
+        for (int i = 0; i < 10; ++i)
+            car.SteeringStep(Dt);
+        EXPECT_NEAR(car.CurrentSteerAngle, k.steer, 1e-4f) << k.velocityAngle << " deg at " << k.speed;
+    }
+}
 
 // ---- Counter-steer ----
 

@@ -62,6 +62,20 @@ TEST(WheelSetupTest, WheelWithoutColliderSaysSoAndStops) {
     s.Steps(1);
 }
 
+// A wheel joining a collider that already carries load starts from that travel, not from droop.
+TEST(WheelSetupTest, CreationReadsTheTravelFromTheColliderPose) {
+    CarFixture s(false);
+    Vehicle car = s.BuildVehicle({.scripted = true});
+    host::Node& node = s.t.host.CreateNode("Spare", car.root);
+    node.SetLocalPosition({0, 0.2f, 0});
+    auto* collider = node.AddComponent<ScriptedWheelCollider>();
+    collider->Center = {0, 0.1f, 0};
+    collider->SetCompression(0.12f);  // of 0.3 m
+    auto* wheel = node.AddComponent<Wheel>();
+    EXPECT_NEAR(wheel->SuspensionPos(), 0.4f, 1e-5f);
+    EXPECT_NEAR(wheel->PrevSuspensionPos(), 0.4f, 1e-5f);
+}
+
 TEST_F(WheelTest, CreationReadsTheDefaultSurfaceAndTheView) {
     EXPECT_EQ(W().Vehicle(), car.vehicle);
     EXPECT_EQ(W().WheelCollider(), car.colliders[0]);
@@ -170,6 +184,55 @@ TEST_F(WheelTest, LeavingTheGroundClearsSlipsAtOnceAndTheTyreCools) {
     EXPECT_EQ(W().CurrentGroundConfig(), s.DefaultConfig());
     EXPECT_EQ(C().ForwardFriction.Stiffness, 1);
     EXPECT_TRUE(host::Approximately(W().HitPoint(), Vector3{1, 0, 2})) << "the last contact is kept";
+}
+
+// A tyre heats while it slips past either curve's asymptote: sliding sideways as much as spinning.
+TEST_F(WheelTest, EitherSlipHeatsTheTyre) {
+    struct Case {
+        float forward, sideways;
+        bool heats;
+    };
+    for (const Case& c : {Case{2, 0, true}, Case{0, 2, true}, Case{0.2f, 0.2f, false}}) {
+        CarFixture fresh(false);
+        Vehicle other = fresh.BuildVehicle({.scripted = true});
+        other.Scripted(0).Touch(c.forward, c.sideways);  // read as half of it after one step
+        fresh.Steps(1);
+        EXPECT_NEAR(other.wheels[0]->WheelTemperature(), c.heats ? 0.1f * fresh.Dt() : 0, 1e-6f)
+            << c.forward << " " << c.sideways;
+    }
+}
+
+// The bar pushes each side up by mass x bar x 3 x its travel over the partner's; a partner in
+// the air counts with no travel, also in the step it leaves the ground (its own step comes later).
+TEST(WheelAntiRollTest, PushesTheMoreCompressedSideUpAgainstItsPartner) {
+    CarFixture s(false);
+    Vehicle car = s.BuildVehicle({.mass = 1000, .antiRollBar = 2, .scripted = true});
+    ScriptedWheelCollider& left = car.Scripted(0);
+    ScriptedWheelCollider& right = car.Scripted(1);
+    left.Touch(0, 0);
+    right.Touch(0, 0);
+    left.SetCompression(0.15f);   // travel 0.5 of 0.3 m
+    right.SetCompression(0.06f);  // 0.2
+    s.Steps(2);
+    const float k = 1000 * 2 * 3;
+    EXPECT_NEAR(car.wheels[0]->AntiRollForce().y, k * 0.3f, 1e-2f);
+    EXPECT_NEAR(car.wheels[1]->AntiRollForce().y, -k * 0.3f, 1e-2f);
+
+    right.Lift();
+    s.Steps(1);
+    EXPECT_NEAR(car.wheels[0]->AntiRollForce().y, k * 0.5f, 1e-2f) << "the lifted partner counts as 0";
+    EXPECT_EQ(car.wheels[1]->AntiRollForce().y, 0) << "a wheel in the air pushes nothing";
+}
+
+// Every wheel of the body runs 13 sub-steps a physics step below 40 m/s and 8 above.
+TEST(WheelSubstepScene, FinerBelowFortyMetresASecond) {
+    CarFixture s(true);
+    Vehicle car = s.BuildVehicle({});
+    s.Steps(20);
+    EXPECT_EQ(car.colliders[0]->SubstepCount(), 13);
+    car.root->GetComponent<host::RigidBody>()->SetVelocity({0, 0, 45});
+    s.Steps(1);
+    EXPECT_EQ(car.colliders[3]->SubstepCount(), 8);
 }
 
 struct StiffnessCase {

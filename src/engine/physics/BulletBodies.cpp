@@ -212,12 +212,81 @@ void Impl::OnPreTick(float dt) {
     inTick = true;
     preStep.SafeInvoke(dt);
     inTick = false;
+    for (auto& b : bodies)
+        if (b->inWorld && b->applied.ccd && b->Dynamic()) SweepAhead(*b, dt);
     // What the contacts of this step will be measured against.
     for (auto& b : bodies) {
         if (!b->inWorld) continue;
         b->preLinear = b->body->getLinearVelocity();
         b->preAngular = b->body->getAngularVelocity();
         b->preCom = b->body->getCenterOfMassPosition();
+    }
+}
+
+// ---- Continuous collision ----
+
+namespace {
+
+constexpr float kSweepSlop = 0.02f;  // m a swept body may still sink into what it meets
+
+// What a body's own shape may run into in one step: static and kinematic colliders on layers it
+// collides with; never itself, triggers, planes (the ground is met slowly) or other moving bodies.
+struct AheadSweep final : btCollisionWorld::ClosestConvexResultCallback {
+    AheadSweep(const btVector3& from, const btVector3& to, const BodyRec& body, std::uint32_t layers)
+        : ClosestConvexResultCallback(from, to), self(body), mask(layers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const ObjectInfo* info = InfoOf(o);
+        if (!info || info->kind == ObjectKind::Trigger) return false;
+        if (info->kind == ObjectKind::Body)
+            return info->body != &self && !info->body->Dynamic() && (info->body->childLayers & mask);
+        return info->collider && info->collider->type != host::ColliderShape::Plane && (info->layers & mask);
+    }
+    const BodyRec& self;
+    std::uint32_t mask;
+};
+
+}  // namespace
+
+// Bullet's continuous collision sweeps a sphere about the centre of mass, which meets a wall only
+// once a long body's nose is deep inside it, or through it. Each convex part of the body is swept
+// along this step's motion instead, and the speed into the first thing it meets is cut to what
+// reaches it: the contact then starts from touching, however fast the body came.
+void Impl::SweepAhead(BodyRec& b, float dt) {
+    btRigidBody& body = *b.body;
+    const btVector3 v = body.getLinearVelocity();
+    if (v.length2() * dt * dt < kSweepSlop * kSweepSlop) return;
+    std::uint32_t mask = 0;
+    for (int layer = 0; layer < 32; ++layer)
+        if ((b.childLayers >> layer) & 1u) mask |= layerMasks[static_cast<std::size_t>(layer)];
+    btTransform to;
+    btTransformUtil::integrateTransform(body.getCenterOfMassTransform(), v, body.getAngularVelocity(), dt,
+                                        to);
+    const btTransform& from = body.getCenterOfMassTransform();
+    const btCollisionShape* shape = body.getCollisionShape();
+    const int parts =
+        shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getNumChildShapes() : 1;
+    for (int i = 0; i < parts; ++i) {
+        const btCollisionShape* part = shape;
+        btTransform local = btTransform::getIdentity();
+        if (shape->isCompound()) {
+            const auto* compoundShape = static_cast<const btCompoundShape*>(shape);
+            part = compoundShape->getChildShape(i);
+            local = compoundShape->getChildTransform(i);
+        }
+        if (!part->isConvex()) continue;
+        const btTransform a = from * local, z = to * local;
+        AheadSweep hit(a.getOrigin(), z.getOrigin(), b, mask);
+        world.convexSweepTest(static_cast<const btConvexShape*>(part), a, z, hit, 0);
+        if (!hit.hasHit()) continue;
+        const btVector3 n = hit.m_hitNormalWorld;
+        const btScalar closing = -(body.getLinearVelocity().dot(n));
+        if (closing <= 0) continue;
+        // Close no faster than covers the gap (the part's travel along the normal, up to the hit).
+        const btScalar travel = -((z.getOrigin() - a.getOrigin()).dot(n));
+        const btScalar gap = travel > 0 ? hit.m_closestHitFraction * travel : 0;
+        const btScalar allowed = (gap + kSweepSlop) / dt;
+        if (closing > allowed) body.setLinearVelocity(body.getLinearVelocity() + n * (closing - allowed));
     }
 }
 

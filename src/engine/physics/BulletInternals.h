@@ -405,6 +405,7 @@ public:
     void UpdateOwnObjectPose(ColliderRec& c, bool force);
     void WriteBack();
     void OnPreTick(float dt);
+    void SweepAhead(BodyRec& b, float dt);
 
     // ---- Shapes (BulletShapes.cpp) ----
     ShapeParams ReadParams(const host::Collider& c, std::shared_ptr<host::Mesh>* mesh) const;

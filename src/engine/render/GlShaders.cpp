@@ -1,6 +1,6 @@
 #include "engine/render/GlShaders.h"
 
-#include <stdexcept>
+#include "host/core/Assert.h"
 
 namespace engine {
 
@@ -367,7 +367,8 @@ const std::vector<ShaderSource>& ShaderSources() {
 const ShaderSource& FindShader(std::string_view name) {
     for (const ShaderSource& s : ShaderSources())
         if (s.name == name) return s;
-    throw std::logic_error("no shader named " + std::string(name));
+    ZORVAN_ASSERT(false, "no shader named " + std::string(name));
+    return ShaderSources().front();
 }
 
 std::string ShaderText(std::string_view body, ShaderDialect dialect) {

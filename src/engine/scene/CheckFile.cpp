@@ -47,33 +47,34 @@ Placement Place(const fs::path& path, const fs::path& assetsRoot) {
 }  // namespace
 
 std::vector<std::string> CheckFile(const fs::path& path, const host::ComponentRegistry& registry,
-                                   const fs::path& assetsRoot) {
+                                   const fs::path& assetsRoot, const host::Resources* providers) {
     const Placement place = Place(path, assetsRoot);
-    std::vector<std::string> errors;
+    Diagnostics diag;
     // A scratch host takes whatever the file builds; nothing in it ever wakes.
     host::Host scratch;
     scratch.GetLog().SetConsole(false);
     JsonResources resources(scratch, place.root, registry);
+    if (providers) resources.UseProvidersOf(*providers);
     {
         host::Host::AwakeBatch batch(scratch);
         switch (place.kind) {
             case FileKind::Scene:
-                resources.BuildSceneFile(path, errors, false);
+                resources.BuildSceneFile(path, diag, false);
                 break;
             case FileKind::Template:
-                resources.BuildTemplateFile(path, place.templateKey, nullptr, errors);
+                resources.BuildTemplateFile(path, place.templateKey, nullptr, diag);
                 break;
             case FileKind::SceneList:
-                resources.CheckSceneList(errors);
+                resources.CheckSceneList(diag);
                 break;
             case FileKind::Asset:
-                resources.ReadAssetFile(path, nullptr, errors);
+                resources.ReadAssetFile(path, nullptr, diag);
                 break;
         }
         for (std::size_t i = 0; i < scratch.ActiveScene().RootCount(); ++i)
             scratch.Destroy(scratch.ActiveScene().GetRoot(i));
     }
-    return errors;
+    return diag.Lines();
 }
 
 }  // namespace engine

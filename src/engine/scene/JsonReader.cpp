@@ -206,7 +206,13 @@ void JsonReader::Enum(std::string_view name, std::int64_t& value, const host::En
             names.append(names.empty() ? "" : ", ").append(e.name);
         Fail(*v, name, fmt::format("unknown {} '{}' (expected {})", info.TypeName(), text, names));
     } else if (v->isInt64()) {
-        value = v->asInt64();
+        // A number is taken only if it is one the enum declares: anything else would reach code
+        // that switches over the declared values.
+        const std::int64_t x = v->asInt64();
+        if (info.NameOf(x).empty())
+            Fail(*v, name, fmt::format("{} is not a {} value", x, info.TypeName()));
+        else
+            value = x;
     } else {
         Fail(*v, name, fmt::format("expected {} name, got {}", info.TypeName(), JsonTypeName(*v)));
     }
@@ -480,6 +486,20 @@ bool JsonReader::BeginList(std::string_view name, std::size_t& count, bool fixed
 
 void JsonReader::EndList() {
     frames_.pop_back();
+}
+
+void JsonReader::OutOfRange(std::string_view name, int index, std::string_view what) {
+    const Frame& f = frames_.back();
+    // At the value as written; a field left out is reported at the object that lacks it.
+    const Json::Value* at = f.list ? nullptr : f.value->find(name.data(), name.data() + name.size());
+    std::string label(name);
+    if (at && index >= 0 && at->isArray() && static_cast<Json::ArrayIndex>(index) < at->size()) {
+        const Json::Value& element = (*at)[static_cast<Json::ArrayIndex>(index)];
+        // A curve key written as [time, value]: point at its value.
+        at = element.isArray() && element.size() >= 2 ? &element[1] : &element;
+        label = fmt::format("{}[{}]", name, index);
+    }
+    Fail(at ? *at : *f.value, label, what);
 }
 
 }  // namespace engine

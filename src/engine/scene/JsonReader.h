@@ -31,6 +31,9 @@ public:
     virtual ~AssetCheck() = default;
     // Empty when fine, else what is wrong ("template 'x' not found").
     virtual std::string Check(const host::AssetKey& key) const = 0;
+    // Empty when `key` may name a template file, else what is wrong ("template key '/x' is an
+    // absolute path").
+    virtual std::string KeyProblem(std::string_view key) const = 0;
 };
 
 // Loads fields from JSON. Every problem is reported at its position, naming the field by its path
@@ -73,6 +76,8 @@ public:
     void EndRecord() override;
     bool BeginList(std::string_view name, std::size_t& count, bool fixed) override;
     void EndList() override;
+    bool ChecksRanges() const override { return true; }
+    void OutOfRange(std::string_view name, int index, std::string_view what) override;
 
 private:
     struct Frame {

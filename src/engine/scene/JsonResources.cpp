@@ -22,9 +22,32 @@ void Log(host::Host& host, const Diagnostics& diag, std::size_t& count) {
     count += diag.Count();
 }
 
-void Collect(const Diagnostics& diag, std::vector<std::string>& errors) {
-    for (std::string& line : diag.Lines())
-        errors.push_back(std::move(line));
+bool PlainCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
+}
+
+// What makes `key` unfit to name a file below the assets folder, empty when nothing does: a key
+// is one or more plain names joined by '/' ("sedan", "materials/car_glass").
+std::string KeySyntaxProblem(std::string_view key) {
+    if (key.empty()) return "is empty";
+    if (key.front() == '/') return "is an absolute path";
+    for (char c : key)
+        if (!PlainCharacter(c) && c != '/')
+            return fmt::format("has a character that is not allowed ('{}')", std::string_view(&c, 1));
+    for (std::size_t begin = 0; begin <= key.size();) {
+        const std::size_t end = std::min(key.find('/', begin), key.size());
+        const std::string_view part = key.substr(begin, end - begin);
+        if (part == "..") return "leaves the assets folder";
+        if (part.empty() || part == ".") return "is not a plain name";
+        begin = end + 1;
+    }
+    return {};
+}
+
+bool Inside(const fs::path& path, const fs::path& folder) {
+    const auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return f == folder.end();
 }
 
 }  // namespace
@@ -48,9 +71,27 @@ struct JsonResources::Impl final : TemplateSource, AssetCheck {
     }
     fs::path AssetPath(std::string_view key) const { return root / (std::string(key) + ".json"); }
 
-    // nullptr when there is no such file.
+    // What keeps `key` from naming a file inside the assets folder ("template key '../x' leaves the
+    // assets folder"), empty when nothing does. Symbolic links are followed: a link that leads out
+    // of the folder is refused like a "..".
+    std::string KeyProblem(std::string_view kind, std::string_view key, const fs::path& path) const {
+        std::string problem = KeySyntaxProblem(key);
+        if (problem.empty()) {
+            std::error_code ec;
+            const fs::path real = fs::weakly_canonical(path, ec);
+            const fs::path realRoot = fs::weakly_canonical(root, ec);
+            if (ec || !Inside(real, realRoot)) problem = "leads outside the assets folder";
+        }
+        return problem.empty() ? problem : fmt::format("{} key '{}' {}", kind, key, problem);
+    }
+    std::string TemplateKeyProblem(std::string_view key) const {
+        return KeyProblem("template", key, TemplatePath(key));
+    }
+
+    // nullptr when there is no such file (or the key cannot name one).
     TemplateEntry* Entry(std::string_view key) {
         if (auto it = templates.find(key); it != templates.end()) return it->second.get();
+        if (!TemplateKeyProblem(key).empty()) return nullptr;
         const fs::path path = TemplatePath(key);
         std::error_code ec;
         if (!fs::exists(path, ec)) return nullptr;
@@ -71,14 +112,31 @@ struct JsonResources::Impl final : TemplateSource, AssetCheck {
         return Status::Ok;
     }
 
+    std::string KeyProblem(std::string_view key) const override { return TemplateKeyProblem(key); }
+
     std::string Check(const host::AssetKey& key) const override {
         std::error_code ec;
-        if (key.AssetKind() == host::AssetKey::Kind::Template)
+        if (key.AssetKind() == host::AssetKey::Kind::Template) {
+            if (std::string problem = TemplateKeyProblem(key.Key()); !problem.empty()) return problem;
             return fs::exists(TemplatePath(key.Key()), ec)
                        ? std::string()
                        : fmt::format("template '{}' not found", key.Key());
-        if (registry.FindAsset(key.Type()) && !fs::exists(AssetPath(key.Key()), ec))
-            return fmt::format("asset '{}' not found", key.Key());
+        }
+        if (providers) {
+            switch (providers->ProvidedKey(key.Type(), key.Key())) {
+                case host::Resources::Provided::Known:
+                    return {};
+                case host::Resources::Provided::Unknown:
+                    return fmt::format("{} '{}' not found", registry.NameOf(key.Type()), key.Key());
+                case host::Resources::Provided::NoProvider:
+                    break;
+            }
+        }
+        if (registry.FindAsset(key.Type())) {
+            if (std::string problem = KeyProblem("asset", key.Key(), AssetPath(key.Key())); !problem.empty())
+                return problem;
+            if (!fs::exists(AssetPath(key.Key()), ec)) return fmt::format("asset '{}' not found", key.Key());
+        }
         return {};
     }
 
@@ -119,6 +177,10 @@ struct JsonResources::Impl final : TemplateSource, AssetCheck {
                 continue;
             }
             const std::string name = s.asString();
+            if (std::string problem = KeyProblem("scene", name, ScenePath(name)); !problem.empty()) {
+                diag.At(file, s, "scenes: " + problem);
+                continue;
+            }
             if (std::find(out.begin(), out.end(), name) != out.end()) {
                 diag.At(file, s, fmt::format("scene '{}' is listed twice", name));
                 continue;
@@ -200,12 +262,14 @@ struct JsonResources::Impl final : TemplateSource, AssetCheck {
     host::Host& host;
     fs::path root;
     const host::ComponentRegistry& registry;
+    const host::Resources* providers = nullptr;  // whose providers serve the keys that are not files
     std::vector<std::string> scenes;
     std::map<std::string, std::unique_ptr<TemplateEntry>, std::less<>> templates;
 };
 
 JsonResources::JsonResources(host::Host& host, fs::path root, const host::ComponentRegistry& registry)
     : Resources(host), impl_(std::make_unique<Impl>(host, std::move(root), registry)) {
+    impl_->providers = this;
     Diagnostics diag;
     impl_->LoadSceneList(impl_->scenes, diag);
     Log(host, diag, fileErrors_);
@@ -227,9 +291,13 @@ const fs::path& JsonResources::Root() const {
     return impl_->root;
 }
 
+void JsonResources::UseProvidersOf(const host::Resources& other) {
+    impl_->providers = &other;
+}
+
 bool JsonResources::HasTemplate(std::string_view key) const {
     std::error_code ec;
-    return fs::exists(impl_->TemplatePath(key), ec);
+    return impl_->TemplateKeyProblem(key).empty() && fs::exists(impl_->TemplatePath(key), ec);
 }
 
 const std::vector<std::string>& JsonResources::SceneNames() const {
@@ -238,9 +306,15 @@ const std::vector<std::string>& JsonResources::SceneNames() const {
 
 Node* JsonResources::InstantiateTemplate(std::string_view key, Node* parent, const host::Vector3* position,
                                          const host::Quaternion* rotation) {
+    if (std::string problem = impl_->TemplateKeyProblem(key); !problem.empty()) {
+        host_.GetLog().Error("Cannot instantiate: {0}", Printable(problem));
+        ++fileErrors_;
+        return nullptr;
+    }
     Impl::TemplateEntry* e = impl_->Entry(key);
     if (!e) {
-        host_.GetLog().Error("Template '{0}' not found ({1})", key, impl_->TemplatePath(key).string());
+        host_.GetLog().Error("Template '{0}' not found ({1})", Printable(key),
+                             Printable(impl_->TemplatePath(key).string()));
         ++fileErrors_;
         return nullptr;
     }
@@ -248,12 +322,12 @@ Node* JsonResources::InstantiateTemplate(std::string_view key, Node* parent, con
         if (host_.GetLog().FirstTime("template-errors:" + std::string(key)))
             Log(host_, e->parseErrors, fileErrors_);
         else
-            host_.GetLog().Error("Template '{0}' has errors and cannot be instantiated", key);
+            host_.GetLog().Error("Template '{0}' has errors and cannot be instantiated", Printable(key));
         ++fileErrors_;
         return nullptr;
     }
     if (e->failedBuild) {
-        host_.GetLog().Error("Template '{0}' has errors and cannot be instantiated", key);
+        host_.GetLog().Error("Template '{0}' has errors and cannot be instantiated", Printable(key));
         ++fileErrors_;
         return nullptr;
     }
@@ -271,45 +345,38 @@ Node* JsonResources::InstantiateTemplate(std::string_view key, Node* parent, con
 }
 
 bool JsonResources::BuildScene(std::string_view name) {
+    if (std::string problem = impl_->KeyProblem("scene", name, impl_->ScenePath(name)); !problem.empty()) {
+        host_.GetLog().Error("Cannot load: {0}", Printable(problem));
+        ++fileErrors_;
+        return false;
+    }
     Diagnostics diag;
     const bool ok = impl_->BuildSceneFile(impl_->ScenePath(name), diag, true);
     Log(host_, diag, fileErrors_);
     return ok;
 }
 
-bool JsonResources::BuildSceneFile(const fs::path& path, std::vector<std::string>& errors,
-                                   bool applySettings) {
-    Diagnostics diag;
-    const bool ok = impl_->BuildSceneFile(path, diag, applySettings);
-    Collect(diag, errors);
-    return ok;
+bool JsonResources::BuildSceneFile(const fs::path& path, Diagnostics& diag, bool applySettings) {
+    return impl_->BuildSceneFile(path, diag, applySettings);
 }
 
 Node* JsonResources::BuildTemplateFile(const fs::path& path, std::string_view key, Node* parent,
-                                       std::vector<std::string>& errors) {
-    Diagnostics diag;
+                                       Diagnostics& diag) {
     LoadedFile loaded;
-    Node* root = nullptr;
     if (ReadSource(path, loaded.file, diag) && ParseJson(loaded.file, loaded.doc, diag))
-        root = impl_->BuildTemplate(loaded, key, parent, diag);
-    Collect(diag, errors);
-    return root;
+        return impl_->BuildTemplate(loaded, key, parent, diag);
+    return nullptr;
 }
 
 std::shared_ptr<void> JsonResources::ReadAssetFile(const fs::path& path,
                                                    const host::ComponentRegistry::AssetType* expected,
-                                                   std::vector<std::string>& errors) {
-    Diagnostics diag;
-    auto asset = impl_->ReadAsset(path, expected, diag);
-    Collect(diag, errors);
-    return asset;
+                                                   Diagnostics& diag) {
+    return impl_->ReadAsset(path, expected, diag);
 }
 
-void JsonResources::CheckSceneList(std::vector<std::string>& errors) const {
-    Diagnostics diag;
+void JsonResources::CheckSceneList(Diagnostics& diag) const {
     std::vector<std::string> scenes;
     impl_->LoadSceneList(scenes, diag);
-    Collect(diag, errors);
 }
 
 std::shared_ptr<void> JsonResources::LoadData(std::type_index type, std::string_view key) {
@@ -317,6 +384,11 @@ std::shared_ptr<void> JsonResources::LoadData(std::type_index type, std::string_
     if (!assetType) {
         host_.GetLog().Error("Cannot load '{0}': {1} is not a registered data asset type", key,
                              impl_->registry.NameOf(type));
+        ++fileErrors_;
+        return nullptr;
+    }
+    if (std::string problem = impl_->KeyProblem("asset", key, impl_->AssetPath(key)); !problem.empty()) {
+        host_.GetLog().Error("Cannot load: {0}", Printable(problem));
         ++fileErrors_;
         return nullptr;
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scene/Diagnostics.h"
 #include "host/reflect/ComponentRegistry.h"
 #include "host/reflect/Resources.h"
 
@@ -27,6 +28,9 @@ public:
     static JsonResources& Install(host::Host& host, std::filesystem::path root);
 
     const std::filesystem::path& Root() const;
+    // Asset keys that are not files (meshes, clips) are checked against `other`'s providers
+    // instead of this service's own (a checker's scratch service borrows the game's).
+    void UseProvidersOf(const host::Resources& other);
     bool HasTemplate(std::string_view key) const override;
     host::Node* InstantiateTemplate(std::string_view key, host::Node* parent, const host::Vector3* position,
                                     const host::Quaternion* rotation) override;
@@ -39,18 +43,17 @@ public:
     // The same steps for any file, collecting errors instead of logging them (CheckFile uses these).
     // A scene file's nodes become roots of the active scene; on errors they are marked destroyed
     // before anything wakes. `applySettings` applies the scene's "settings" block to the host.
-    bool BuildSceneFile(const std::filesystem::path& path, std::vector<std::string>& errors,
-                        bool applySettings);
+    bool BuildSceneFile(const std::filesystem::path& path, Diagnostics& diag, bool applySettings);
     // A template file's root under `parent`; nullptr or a root marked destroyed on errors.
     host::Node* BuildTemplateFile(const std::filesystem::path& path, std::string_view key, host::Node* parent,
-                                  std::vector<std::string>& errors);
+                                  Diagnostics& diag);
     // A data asset file, of the expected type or (when null) of the type the file names, else the
     // type named like the file.
     std::shared_ptr<void> ReadAssetFile(const std::filesystem::path& path,
                                         const host::ComponentRegistry::AssetType* expected,
-                                        std::vector<std::string>& errors);
-    // The scene list file: well formed, every scene present, none twice.
-    void CheckSceneList(std::vector<std::string>& errors) const;
+                                        Diagnostics& diag);
+    // The scene list file: well formed, every scene present and a plain name, none twice.
+    void CheckSceneList(Diagnostics& diag) const;
 
     // Lines logged so far about files that failed to load (scenes, templates, assets). The log's
     // other errors (a component carrying on without a missing piece) are not among them.

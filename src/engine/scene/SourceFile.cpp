@@ -25,16 +25,17 @@ std::pair<int, int> SourceFile::LineColumn(std::ptrdiff_t offset) const {
 
 void Diagnostics::At(const SourceFile& file, std::ptrdiff_t offset, std::string_view what) {
     const auto [line, column] = file.LineColumn(offset);
-    entries_.push_back({file.path, line, column, fmt::format("{}:{}:{}: {}", file.path, line, column, what)});
+    entries_.push_back(
+        {file.path, line, column, Printable(fmt::format("{}:{}:{}: {}", file.path, line, column, what))});
 }
 
 void Diagnostics::AtFile(std::string_view path, std::string_view what) {
-    entries_.push_back({std::string(path), 0, 0, fmt::format("{}: {}", path, what)});
+    entries_.push_back({std::string(path), 0, 0, Printable(fmt::format("{}: {}", path, what))});
 }
 
 void Diagnostics::AtLineColumn(std::string_view path, int line, int column, std::string_view what) {
     entries_.push_back(
-        {std::string(path), line, column, fmt::format("{}:{}:{}: {}", path, line, column, what)});
+        {std::string(path), line, column, Printable(fmt::format("{}:{}:{}: {}", path, line, column, what))});
 }
 
 std::vector<std::string> Diagnostics::Lines() const {
@@ -93,17 +94,63 @@ void AddParseErrors(const SourceFile& file, const std::string& report, Diagnosti
 
 }  // namespace
 
+namespace {
+
+// Offset of the first bracket nested deeper than kMaxJsonDepth, else -1. Strings and comments are
+// skipped; anything malformed is left to the parser.
+std::ptrdiff_t TooDeepAt(const std::string& t) {
+    int depth = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '"') {
+            for (++i; i < t.size() && t[i] != '"'; ++i)
+                if (t[i] == '\\') ++i;
+        } else if (c == '/' && i + 1 < t.size() && t[i + 1] == '/') {
+            while (i < t.size() && t[i] != '\n')
+                ++i;
+        } else if (c == '/' && i + 1 < t.size() && t[i + 1] == '*') {
+            const std::size_t end = t.find("*/", i + 2);
+            i = end == std::string::npos ? t.size() : end + 1;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return static_cast<std::ptrdiff_t>(i);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
 bool ParseJson(const SourceFile& file, Json::Value& out, Diagnostics& diag) {
+    out = Json::Value();
+    if (const std::ptrdiff_t at = InvalidUtf8At(file.text); at >= 0) {
+        diag.At(file, at, "invalid UTF-8");
+        return false;
+    }
+    if (const std::ptrdiff_t at = TooDeepAt(file.text); at >= 0) {
+        diag.At(file, at, fmt::format("nested too deeply (more than {} levels)", kMaxJsonDepth));
+        return false;
+    }
     Json::CharReaderBuilder builder;
     builder["allowComments"] = true;
     builder["rejectDupKeys"] = true;
     builder["failIfExtra"] = true;
     builder["collectComments"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    const char* begin = file.text.data();
-    if (reader->parse(begin, begin + file.text.size(), &out, &errors)) return true;
-    AddParseErrors(file, errors, diag);
+    builder["stackLimit"] = kMaxJsonDepth + 8;
+    try {
+        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        std::string errors;
+        const char* begin = file.text.data();
+        if (reader->parse(begin, begin + file.text.size(), &out, &errors)) return true;
+        AddParseErrors(file, errors, diag);
+    } catch (const Json::Exception& e) {
+        // The depth check above keeps the reader's own limit out of reach; anything else it throws
+        // is still a fault of the file, not of the program.
+        const std::string what = e.what();
+        diag.At(file, 0, what.find("stackLimit") != std::string::npos ? "nested too deeply" : what);
+    }
+    out = Json::Value();
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/reflect/Reflect.h"
 
@@ -70,8 +71,18 @@ void TreeBuilder::BuildScene(const SourceFile& file, const Json::Value& doc, std
         host::Visit(reader_, "seed", settings.seed);
         const Json::Value* dt = reader_.Member("fixedDeltaTime");
         const Json::Value* seed = reader_.Member("seed");
-        if (dt && dt->isNumeric() && !(dt->asDouble() > 0))
-            reader_.Fail(*dt, "fixedDeltaTime", "must be greater than 0");
+        // From a tenth of a millisecond (10,000 steps a second) to a second a step.
+        host::FieldRange stepRange;
+        stepRange.finite = stepRange.hasMin = stepRange.hasMax = true;
+        stepRange.min = 1e-4;
+        stepRange.max = 1;
+        if (dt && (dt->isNumeric() || !std::isfinite(settings.fixedDeltaTime)))
+            if (double given =
+                    dt->isNumeric() ? dt->asDouble() : static_cast<double>(settings.fixedDeltaTime);
+                !host::RangeProblem(stepRange, given).empty()) {
+                reader_.Fail(*dt, "fixedDeltaTime", host::RangeProblem(stepRange, given));
+                settings.fixedDeltaTime = -1;
+            }
         if (seed && seed->isInt64() && seed->asInt64() < 0)
             reader_.Fail(*seed, "seed", "must not be negative");
         reader_.End();
@@ -114,6 +125,11 @@ Node* TreeBuilder::BuildInstance(Scope& scope, const SourceFile& file, const Jso
         return nullptr;
     }
     const std::string key = StringOf(t);
+    if (assets_)
+        if (std::string problem = assets_->KeyProblem(key); !problem.empty()) {
+            diag_.At(file, t, "template: " + problem);
+            return nullptr;
+        }
     if (std::find(templateStack_.begin(), templateStack_.end(), key) != templateStack_.end()) {
         diag_.At(file, t, fmt::format("template '{}' contains itself", key));
         return nullptr;

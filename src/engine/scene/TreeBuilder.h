@@ -48,6 +48,7 @@ public:
         : host_(host),
           registry_(registry),
           templates_(templates),
+          assets_(assets),
           diag_(diag),
           reader_(diag, nullptr, assets) {}
 
@@ -81,6 +82,7 @@ private:
     host::Host& host_;
     const host::ComponentRegistry& registry_;
     TemplateSource& templates_;
+    const AssetCheck* assets_;
     Diagnostics& diag_;
     JsonReader reader_;
     std::vector<std::string> templateStack_;  // templates being built, to catch one that contains itself

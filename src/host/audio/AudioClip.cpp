@@ -1,6 +1,7 @@
 #include "host/audio/AudioClip.h"
 
-#include <stdexcept>
+#include "host/core/Assert.h"
+
 #include <utility>
 
 namespace host {
@@ -8,9 +9,10 @@ namespace host {
 namespace {
 
 int CheckedFrames(int channels, int frequency, std::size_t samples) {
-    if (channels != 1 && channels != 2) throw std::invalid_argument("an audio clip has 1 or 2 channels");
-    if (frequency <= 0) throw std::invalid_argument("an audio clip's frequency must be positive");
-    return static_cast<int>(samples / static_cast<std::size_t>(channels));
+    ZORVAN_ASSERT(channels == 1 || channels == 2, "an audio clip has 1 or 2 channels");
+    ZORVAN_ASSERT(frequency > 0, "an audio clip's frequency must be positive");
+    return channels == 1 || channels == 2 ? static_cast<int>(samples / static_cast<std::size_t>(channels))
+                                          : 0;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "host/math/Vector3.h"
 #include "host/reflect/AssetRef.h"
 #include "host/reflect/EnumInfo.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "host/reflect/StateHash.h"
 
 namespace host {

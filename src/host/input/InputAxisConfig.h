@@ -4,7 +4,7 @@
 
 #include "host/input/GamepadAxis.h"
 #include "host/input/KeyCode.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace host {
 
@@ -29,15 +29,15 @@ struct InputAxisConfig {
     int Player = 0;  // gamepad player index (1, 2, ...) its gamepad bindings read; 0: any pad
 
     static constexpr auto Fields() {
-        return FieldList(ZORVAN_FIELD(InputAxisConfig, Name), ZORVAN_FIELD(InputAxisConfig, Positive),
-                         ZORVAN_FIELD(InputAxisConfig, Negative), ZORVAN_FIELD(InputAxisConfig, AltPositive),
-                         ZORVAN_FIELD(InputAxisConfig, AltNegative),
-                         ZORVAN_FIELD(InputAxisConfig, GamepadPositive),
-                         ZORVAN_FIELD(InputAxisConfig, GamepadNegative), ZORVAN_FIELD(InputAxisConfig, Axis),
-                         ZORVAN_FIELD(InputAxisConfig, NegativeAxis), ZORVAN_FIELD(InputAxisConfig, Gravity),
-                         ZORVAN_FIELD(InputAxisConfig, Sensitivity), ZORVAN_FIELD(InputAxisConfig, Dead),
-                         ZORVAN_FIELD(InputAxisConfig, Snap), ZORVAN_FIELD(InputAxisConfig, Invert),
-                         ZORVAN_FIELD(InputAxisConfig, Player));
+        return FieldList(
+            ZORVAN_FIELD(InputAxisConfig, Name).MinCount(1), ZORVAN_FIELD(InputAxisConfig, Positive),
+            ZORVAN_FIELD(InputAxisConfig, Negative), ZORVAN_FIELD(InputAxisConfig, AltPositive),
+            ZORVAN_FIELD(InputAxisConfig, AltNegative), ZORVAN_FIELD(InputAxisConfig, GamepadPositive),
+            ZORVAN_FIELD(InputAxisConfig, GamepadNegative), ZORVAN_FIELD(InputAxisConfig, Axis),
+            ZORVAN_FIELD(InputAxisConfig, NegativeAxis), ZORVAN_FIELD(InputAxisConfig, Gravity).AtLeast(0),
+            ZORVAN_FIELD(InputAxisConfig, Sensitivity).AtLeast(0),
+            ZORVAN_FIELD(InputAxisConfig, Dead).Between(0, 1), ZORVAN_FIELD(InputAxisConfig, Snap),
+            ZORVAN_FIELD(InputAxisConfig, Invert), ZORVAN_FIELD(InputAxisConfig, Player).AtLeast(0));
     }
 };
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "host/input/InputAxisConfig.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include "host/core/Component.h"
 #include "host/mesh/Mesh.h"
 #include "host/reflect/AssetRef.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace host {
 

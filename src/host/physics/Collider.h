@@ -5,7 +5,7 @@
 #include "host/core/Component.h"
 #include "host/math/Bounds.h"
 #include "host/physics/PhysicsMaterial.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace host {
 

@@ -3,9 +3,11 @@
 #include <tuple>
 
 #include "host/core/Component.h"
+#include "host/core/Ref.h"
 #include "host/math/Mathf.h"
+#include "host/math/Vector3.h"
 #include "host/physics/PhysicsWorld.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "host/reflect/EnumInfo.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace host {
 
@@ -28,8 +28,9 @@ struct JointSpring {
     float TargetPosition = 0;
 
     static constexpr auto Fields() {
-        return FieldList(ZORVAN_FIELD(JointSpring, Spring), ZORVAN_FIELD(JointSpring, Damper),
-                         ZORVAN_FIELD(JointSpring, TargetPosition));
+        return FieldList(ZORVAN_FIELD(JointSpring, Spring).AtLeast(0),
+                         ZORVAN_FIELD(JointSpring, Damper).AtLeast(0),
+                         ZORVAN_FIELD(JointSpring, TargetPosition).Finite());
     }
     friend bool operator==(const JointSpring&, const JointSpring&) = default;
 };

@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace host {
 

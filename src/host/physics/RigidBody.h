@@ -7,7 +7,7 @@
 #include "host/math/Vector3.h"
 #include "host/physics/PhysicsWorld.h"
 #include "host/physics/PoseSource.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace host {
 
@@ -49,11 +49,13 @@ public:
     static constexpr auto Fields() {
         return std::tuple_cat(
             Component::Fields(),
-            FieldList(ZORVAN_FIELD(RigidBody, Mass), ZORVAN_FIELD(RigidBody, Drag),
-                      ZORVAN_FIELD(RigidBody, AngularDrag), ZORVAN_FIELD(RigidBody, UseGravity),
+            FieldList(ZORVAN_FIELD(RigidBody, Mass).Between(1e-3, 1e7),
+                      ZORVAN_FIELD(RigidBody, Drag).AtLeast(0),
+                      ZORVAN_FIELD(RigidBody, AngularDrag).AtLeast(0), ZORVAN_FIELD(RigidBody, UseGravity),
                       ZORVAN_FIELD(RigidBody, IsKinematic), ZORVAN_FIELD(RigidBody, DetectCollisions),
-                      ZORVAN_FIELD(RigidBody, Constraints), ZORVAN_FIELD(RigidBody, SleepLinearThreshold),
-                      ZORVAN_FIELD(RigidBody, SleepAngularThreshold),
+                      ZORVAN_FIELD(RigidBody, Constraints),
+                      ZORVAN_FIELD(RigidBody, SleepLinearThreshold).AtLeast(0),
+                      ZORVAN_FIELD(RigidBody, SleepAngularThreshold).AtLeast(0),
                       ZORVAN_FIELD(RigidBody, ContinuousCollision)));
     }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "host/core/Assert.h"
 #include "host/core/Host.h"
 
 namespace host {
@@ -21,13 +22,11 @@ void ComponentRegistry::CheckFieldNames(const std::string& owner,
                                         std::initializer_list<std::string_view> reserved) {
     for (std::size_t i = 0; i < fieldNames.size(); ++i) {
         for (std::string_view key : reserved)
-            if (fieldNames[i] == key)
-                throw std::logic_error(owner + ": a field cannot be called '" + std::string(key) +
-                                       "' (data files use that key themselves)");
+            ZORVAN_ASSERT(fieldNames[i] != key, owner + ": a field cannot be called '" + std::string(key) +
+                                                    "' (data files use that key themselves)");
         for (std::size_t j = 0; j < i; ++j)
-            if (fieldNames[i] == fieldNames[j])
-                throw std::logic_error(owner + ": field '" + std::string(fieldNames[i]) +
-                                       "' is listed twice");
+            ZORVAN_ASSERT(fieldNames[i] != fieldNames[j],
+                          owner + ": field '" + std::string(fieldNames[i]) + "' is listed twice");
     }
 }
 
@@ -35,9 +34,10 @@ const ComponentRegistry::ComponentType& ComponentRegistry::Add(
     ComponentType type, const std::vector<std::string_view>& fieldNames) {
     CheckFieldNames(type.name, fieldNames, {"type", "enabled"});
     if (auto it = byName_.find(type.name); it != byName_.end()) {
-        if (it->second->type == type.type) return *it->second;
-        throw std::logic_error("component type name '" + type.name + "' is registered twice, for " +
-                               NameOf(it->second->type) + " and " + NameOf(type.type));
+        ZORVAN_ASSERT(it->second->type == type.type,
+                      "component type name '" + type.name + "' is registered twice, for " +
+                          NameOf(it->second->type) + " and " + NameOf(type.type));
+        return *it->second;  // the first registration stays
     }
     components_.push_back(std::move(type));
     const ComponentType& added = components_.back();
@@ -50,8 +50,9 @@ const ComponentRegistry::AssetType& ComponentRegistry::AddAsset(
     AssetType type, const std::vector<std::string_view>& fieldNames) {
     CheckFieldNames(type.name, fieldNames, {"type"});
     if (auto it = assetsByName_.find(type.name); it != assetsByName_.end()) {
-        if (it->second->type == type.type) return *it->second;
-        throw std::logic_error("asset type name '" + type.name + "' is registered twice");
+        ZORVAN_ASSERT(it->second->type == type.type,
+                      "asset type name '" + type.name + "' is registered twice");
+        return *it->second;
     }
     assets_.push_back(std::move(type));
     const AssetType& added = assets_.back();

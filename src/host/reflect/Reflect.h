@@ -1,5 +1,8 @@
 #pragma once
 
+// The visitor machinery over the fields a class lists (host/Fields.h): loading, saving, cloning and
+// hashing. Only the .cpp files that run a visitor include it.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,35 +26,7 @@
 #include "host/math/Vector4.h"
 #include "host/reflect/AssetRef.h"
 #include "host/reflect/EnumInfo.h"
-
-namespace host {
-
-// One authored field of a class: its name as written in data files and the member it maps to.
-template <class C, class M>
-struct FieldInfo {
-    std::string_view name;
-    M C::*member;
-};
-
-template <class... F>
-constexpr auto FieldList(F... fields) {
-    return std::tuple<F...>(fields...);
-}
-
-}  // namespace host
-
-// A field listed in Fields(): ZORVAN_FIELD(CarController, MaxRPM). The data name is the member name.
-#define ZORVAN_FIELD(Class, Name)                     \
-    ::host::FieldInfo<Class, decltype(Class::Name)> { \
-#Name, &Class::Name                           \
-    }
-
-// Inside a small value type: reflect it as its single inner member (a Layer {int value} is
-// stored as a plain int).
-#define ZORVAN_REFLECT_AS(Class, Member)      \
-    static constexpr auto ReflectedMember() { \
-        return &Class::Member;                \
-    }
+#include "host/reflect/Fields.h"
 
 namespace host {
 
@@ -120,6 +95,11 @@ public:
     // (std::array) cannot change size. False skips the elements (and EndList is not called).
     virtual bool BeginList(std::string_view name, std::size_t& count, bool fixed) = 0;
     virtual void EndList() = 0;
+
+    // Readers say true to have each field checked against its declared range once it is read.
+    virtual bool ChecksRanges() const { return false; }
+    // A field's value outside its range; `index` >= 0 names an element of a list field.
+    virtual void OutOfRange(std::string_view /*name*/, int /*index*/, std::string_view /*what*/) {}
 };
 
 // A visitor that ignores everything; derive from it to handle only some kinds.
@@ -186,11 +166,32 @@ concept HasReflectAs = requires(T& v) {
 template <class T>
 void Visit(FieldVisitor& v, std::string_view name, T& value);
 
+// What is wrong with `value` under `range` ("must be greater than 0, got -1400"); empty when fine.
+std::string RangeProblem(const FieldRange& range, double value);
+std::string RangeProblem(const FieldRange& range, float value);
+std::string RangeProblem(const FieldRange& range, std::int64_t value);
+// "needs at least 1 element, got 0"; empty when fine.
+std::string CountProblem(const FieldRange& range, std::size_t count, std::string_view what);
+
+namespace detail {
+
+template <class T>
+void CheckRange(FieldVisitor& v, std::string_view name, const T& value, const FieldRange& range);
+
+}  // namespace detail
+
 // Visits every field listed in T::Fields() (a record's or a component's).
 template <class T>
 void VisitFields(FieldVisitor& v, T& object) {
-    std::apply([&](const auto&... field) { (Visit(v, field.name, object.*(field.member)), ...); },
-               T::Fields());
+    std::apply(
+        [&](const auto&... field) {
+            ((Visit(v, field.name, object.*(field.member)),
+              field.range.Any() && v.ChecksRanges()
+                  ? detail::CheckRange(v, field.name, object.*(field.member), field.range)
+                  : void()),
+             ...);
+        },
+        T::Fields());
 }
 
 template <class T>
@@ -268,5 +269,58 @@ void Visit(FieldVisitor& v, std::string_view name, T& value) {
         static_assert(sizeof(T) == 0, "this field type cannot be reflected");
     }
 }
+
+namespace detail {
+
+// Floats and doubles as themselves, integers widened.
+template <class T>
+auto RangeValue(T value) {
+    if constexpr (std::is_floating_point_v<T>)
+        return value;
+    else
+        return static_cast<std::int64_t>(value);
+}
+
+template <class T>
+void CheckRange(FieldVisitor& v, std::string_view name, const T& value, const FieldRange& range) {
+    auto report = [&](int index, const std::string& problem) {
+        if (!problem.empty()) v.OutOfRange(name, index, problem);
+    };
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+        report(-1, RangeProblem(range, RangeValue(value)));
+    } else if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> ||
+                         std::is_same_v<T, Vector4>) {
+        std::string problem = RangeProblem(range, value.x);
+        if (problem.empty()) problem = RangeProblem(range, value.y);
+        if constexpr (!std::is_same_v<T, Vector2>)
+            if (problem.empty()) problem = RangeProblem(range, value.z);
+        if constexpr (std::is_same_v<T, Vector4>)
+            if (problem.empty()) problem = RangeProblem(range, value.w);
+        report(-1, problem);
+    } else if constexpr (std::is_same_v<T, Curve>) {
+        report(-1, CountProblem(range, value.Keys().size(), "key"));
+        if (range.finite || range.hasMin || range.hasMax)
+            for (std::size_t i = 0; i < value.Keys().size(); ++i)
+                report(static_cast<int>(i), RangeProblem(range, value.Keys()[i].value));
+    } else if constexpr (IsVector<T>::value || IsArray<T>::value) {
+        report(-1, CountProblem(range, value.size(), "element"));
+        using E = typename T::value_type;
+        if constexpr (std::is_arithmetic_v<E> && !std::is_same_v<E, bool>) {
+            bool allZero = !value.empty();
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                report(static_cast<int>(i), RangeProblem(range, RangeValue(value[i])));
+                if (value[i] != E{}) allZero = false;
+            }
+            if (range.notAllZero && allZero) report(-1, "must not be all 0");
+        }
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (range.minCount > 0 && value.empty())
+            report(-1, "must not be empty");
+        else
+            report(-1, CountProblem(range, value.size(), "character"));
+    }
+}
+
+}  // namespace detail
 
 }  // namespace host

@@ -35,13 +35,27 @@ public:
     std::shared_ptr<void> LoadAsset(std::type_index type, std::string_view key);
 
     // Serves keys of asset type T that are not data files (meshes, clips built by the engine). The
-    // provider reports its own errors and returns nullptr for keys it does not know.
+    // provider reports its own errors and returns nullptr for keys it does not know; `knows` tells,
+    // without building anything, whether it serves a key (loading checks keys with it).
     using Provider = std::function<std::shared_ptr<void>(std::string_view key)>;
+    using KnowsKey = std::function<bool(std::string_view key)>;
     template <class T>
-    void SetProvider(std::function<std::shared_ptr<T>(std::string_view key)> provider) {
+    void SetProvider(std::function<std::shared_ptr<T>(std::string_view key)> provider, KnowsKey knows = {}) {
         providers_[std::type_index(typeid(T))] = [p = std::move(provider)](std::string_view key) {
             return std::shared_ptr<void>(p(key));
         };
+        if (knows)
+            knows_[std::type_index(typeid(T))] = std::move(knows);
+        else
+            knows_.erase(std::type_index(typeid(T)));
+    }
+    enum class Provided { NoProvider, Known, Unknown };
+    // Whether a provider serves keys of `type` and knows `key` (NoProvider also when the provider
+    // cannot tell).
+    Provided ProvidedKey(std::type_index type, std::string_view key) const {
+        auto it = knows_.find(type);
+        if (it == knows_.end()) return Provided::NoProvider;
+        return it->second(key) ? Provided::Known : Provided::Unknown;
     }
     // Forgets every cached asset (and every logged miss).
     void ClearCache() { cache_.clear(); }
@@ -67,6 +81,7 @@ private:
 
     std::unordered_map<std::type_index, std::map<std::string, std::shared_ptr<void>, std::less<>>> cache_;
     std::unordered_map<std::type_index, Provider> providers_;
+    std::unordered_map<std::type_index, KnowsKey> knows_;
 };
 
 // ---- Instancing ----

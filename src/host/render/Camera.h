@@ -12,7 +12,7 @@
 #include "host/math/Vector3.h"
 #include "host/math/Vector4.h"
 #include "host/reflect/EnumInfo.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace host {
 

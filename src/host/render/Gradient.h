@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/math/Color.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include "host/core/Component.h"
 #include "host/math/Color.h"
 #include "host/reflect/EnumInfo.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace host {
 

@@ -10,7 +10,7 @@
 #include "host/math/Vector2.h"
 #include "host/reflect/AssetRef.h"
 #include "host/reflect/EnumInfo.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "host/render/MaterialProperty.h"
 #include "host/render/Texture.h"
 

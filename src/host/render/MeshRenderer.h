@@ -8,9 +8,10 @@
 
 #include "host/core/Component.h"
 #include "host/math/Bounds.h"
+#include "host/math/Color.h"
 #include "host/mesh/Mesh.h"
 #include "host/reflect/AssetRef.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "host/render/Material.h"
 #include "host/render/PropertyBlock.h"
 

@@ -6,7 +6,7 @@
 
 #include "host/core/Event.h"
 #include "host/reflect/EnumInfo.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include "host/core/Ref.h"
 #include "host/math/Color.h"
 #include "host/reflect/EnumInfo.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "host/render/Light.h"
 
 namespace host {

@@ -5,13 +5,14 @@
 #include <tuple>
 #include <vector>
 
+#include <string>
 #include "host/core/Component.h"
 #include "host/math/Bounds.h"
 #include "host/math/Color.h"
 #include "host/math/Vector2.h"
 #include "host/math/Vector3.h"
 #include "host/reflect/AssetRef.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "host/render/Texture.h"
 
 namespace host {

@@ -13,7 +13,7 @@
 #include "host/math/Vector3.h"
 #include "host/reflect/AssetRef.h"
 #include "host/reflect/EnumInfo.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "host/render/Gradient.h"
 #include "host/render/Material.h"
 

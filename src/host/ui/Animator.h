@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "host/core/Component.h"
+#include "host/core/Ref.h"
 #include "host/math/Color.h"
 #include "host/reflect/EnumInfo.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace host {
 

@@ -6,8 +6,9 @@
 
 #include "host/core/Component.h"
 #include "host/core/Event.h"
+#include "host/core/Ref.h"
 #include "host/math/Color.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "host/ui/UiGraphic.h"
 #include "host/ui/UiPointer.h"
 

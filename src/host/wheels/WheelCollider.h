@@ -3,11 +3,12 @@
 #include <tuple>
 
 #include "host/core/Component.h"
+#include "host/core/Ref.h"
 #include "host/math/Quaternion.h"
 #include "host/math/Vector3.h"
 #include "host/physics/Collider.h"
 #include "host/physics/JointTypes.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 
 namespace host {
 
@@ -29,10 +30,11 @@ struct WheelFrictionCurve {
     float Evaluate(float slip) const;
 
     static constexpr auto Fields() {
-        return FieldList(
-            ZORVAN_FIELD(WheelFrictionCurve, ExtremumSlip), ZORVAN_FIELD(WheelFrictionCurve, ExtremumValue),
-            ZORVAN_FIELD(WheelFrictionCurve, AsymptoteSlip), ZORVAN_FIELD(WheelFrictionCurve, AsymptoteValue),
-            ZORVAN_FIELD(WheelFrictionCurve, Stiffness));
+        return FieldList(ZORVAN_FIELD(WheelFrictionCurve, ExtremumSlip).Positive(),
+                         ZORVAN_FIELD(WheelFrictionCurve, ExtremumValue).AtLeast(0),
+                         ZORVAN_FIELD(WheelFrictionCurve, AsymptoteSlip).Positive(),
+                         ZORVAN_FIELD(WheelFrictionCurve, AsymptoteValue).AtLeast(0),
+                         ZORVAN_FIELD(WheelFrictionCurve, Stiffness).AtLeast(0));
     }
 };
 
@@ -66,15 +68,16 @@ public:
     WheelFrictionCurve SidewaysFriction{0.2f, 1, 0.5f, 0.75f, 1};
 
     static constexpr auto Fields() {
-        return std::tuple_cat(
-            Component::Fields(),
-            FieldList(ZORVAN_FIELD(WheelCollider, Radius), ZORVAN_FIELD(WheelCollider, Mass),
-                      ZORVAN_FIELD(WheelCollider, SuspensionDistance), ZORVAN_FIELD(WheelCollider, Center),
-                      ZORVAN_FIELD(WheelCollider, WheelDampingRate),
-                      ZORVAN_FIELD(WheelCollider, ForceAppPointDistance),
-                      ZORVAN_FIELD(WheelCollider, SuspensionSpring),
-                      ZORVAN_FIELD(WheelCollider, ForwardFriction),
-                      ZORVAN_FIELD(WheelCollider, SidewaysFriction)));
+        return std::tuple_cat(Component::Fields(),
+                              FieldList(ZORVAN_FIELD(WheelCollider, Radius).Between(1e-3, 100),
+                                        ZORVAN_FIELD(WheelCollider, Mass).Between(1e-3, 1e5),
+                                        ZORVAN_FIELD(WheelCollider, SuspensionDistance).Between(0, 100),
+                                        ZORVAN_FIELD(WheelCollider, Center).Finite(),
+                                        ZORVAN_FIELD(WheelCollider, WheelDampingRate).AtLeast(0),
+                                        ZORVAN_FIELD(WheelCollider, ForceAppPointDistance).Finite(),
+                                        ZORVAN_FIELD(WheelCollider, SuspensionSpring),
+                                        ZORVAN_FIELD(WheelCollider, ForwardFriction),
+                                        ZORVAN_FIELD(WheelCollider, SidewaysFriction)));
     }
 
     // Commands (N·m, N·m, degrees; positive steer turns the wheel right).

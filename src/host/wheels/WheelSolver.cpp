@@ -32,6 +32,9 @@ namespace {
 
 constexpr float kSlipFloor = 1;      // m/s: slips are measured against at least this speed
 constexpr float kStickSpeed = 0.3f;  // m/s: slower slip grips up to the static peak
+// m/s of rolling speed over which sticking fades out: at speed a small slip speed is a real slip
+// angle that must give the curve's force, not a locked constraint.
+constexpr float kStickFull = 1, kStickNone = 2;
 constexpr int kIterations = 4;       // sequential-impulse passes per sub-step, at most
 constexpr float kConverged = 1e-3f;  // m/s: a pass that moves no row by more than this ends the solve
 
@@ -135,10 +138,11 @@ struct Grip {
 };
 
 // Combined slip: each slip normalised by its extremum, the curves read at the combined magnitude
-// and shared out by direction; slow slip (squared speed given) sticks up to the static peak.
+// and shared out by direction; slow slip (squared speed given) at a slow contact (squared ground
+// speed given) sticks up to the static peak.
 template <int W, class F>
 ZORVAN_SIMD_INLINE Grip<F> GripBounds(const Curves<W>& fc, const Curves<W>& sc, F sx, F sy, F slipSpeed2,
-                                      F load) {
+                                      F groundSpeed2, F load) {
     const F kf = fc.stiffness * load, ks = sc.stiffness * load;
     const F ax = Abs(sx) * fc.invXe, ay = Abs(sy) * sc.invXe;
     const F sigma2 = ax * ax + ay * ay;
@@ -147,8 +151,11 @@ ZORVAN_SIMD_INLINE Grip<F> GripBounds(const Curves<W>& fc, const Curves<W>& sc, 
     const F zero = Splat<F>(0);
     Grip<F> g{Select(slipping, kf * Max(fc(sigma * fc.xe), zero) * (ax * inv), zero),
               Select(slipping, ks * Max(sc(sigma * sc.xe), zero) * (ay * inv), zero)};
-    const auto slow = slipSpeed2 < kStickSpeed * kStickSpeed;
-    const F stick = 1 - Sqrt(slipSpeed2) * (1 / kStickSpeed);
+    const auto slow = (slipSpeed2 < kStickSpeed * kStickSpeed) & (groundSpeed2 < kStickNone * kStickNone);
+    if (!Any(slow)) return g;
+    const F rolling =
+        Clamp((kStickNone - Sqrt(groundSpeed2)) * (1 / (kStickNone - kStickFull)), zero, Splat<F>(1));
+    const F stick = (1 - Sqrt(slipSpeed2) * (1 / kStickSpeed)) * rolling;
     g.x = Select(slow, Max(g.x, stick * kf * fc.peak), g.x);
     g.y = Select(slow, Max(g.y, stick * ks * sc.peak), g.y);
     return g;
@@ -443,13 +450,14 @@ ZORVAN_SIMD_KERNEL void WheelSolver::Kernel<W>::Substep(bool braking) {
         const F rim = spin * w.radius;
         const F slip = vx - rim;
         F sx = slip / Max(Max(Abs(vx), Abs(rim)), Splat<F>(kSlipFloor));
-        Grip grip = GripBounds(w.fwd, w.side, sx, sy, slip * slip + vy * vy, nf);
+        const F ground2 = vx * vx + vy * vy;
+        Grip grip = GripBounds(w.fwd, w.side, sx, sy, slip * slip + vy * vy, ground2, nf);
         F spinStar = spin, lo = -h * grip.x, hi = h * grip.x;
         w.held = M{};
         if (braking) {
             // Can the brake keep the wheel still against what the tyre needs to stop the body?
             const F sx0 = vx * invFloor;
-            const Grip still = GripBounds(w.fwd, w.side, sx0, sy, vx * vx + vy * vy, nf);
+            const Grip still = GripBounds(w.fwd, w.side, sx0, sy, ground2, ground2, nf);
             const F bound = h * still.x;
             const F estimate = Clamp(-vx * w.sprung * share, -bound, bound);
             const F base = w.inertia * w.spin + w.hMotor;

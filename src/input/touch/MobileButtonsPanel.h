@@ -5,7 +5,7 @@
 #include "host/core/Component.h"
 #include "host/core/Event.h"
 #include "host/core/Ref.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "host/ui/UiButton.h"
 #include "host/ui/UiRect.h"
 

@@ -4,7 +4,7 @@
 
 #include "foundation/Singleton.h"
 #include "host/core/Ref.h"
-#include "host/reflect/Reflect.h"
+#include "host/reflect/Fields.h"
 #include "host/ui/UiButton.h"
 #include "input/touch/CustomButton.h"
 

@@ -256,7 +256,8 @@ TEST_P(WheelColliderSteerScene, SteeringTurnsTheCarItsWay) {
     EXPECT_LT(std::fabs(yawRate), 1.2f);  // a steady turn, no spin-out
     EXPECT_GT(car.node->Position().x * steer, 0);
     WheelHit hit;
-    ASSERT_TRUE(car.wheels[0]->GetGroundHit(hit));
+    // The outer front wheel: the inner one may lift in a turn this tight.
+    ASSERT_TRUE(car.wheels[steer > 0 ? 0 : 1]->GetGroundHit(hit));
     // The steered wheel's heading turned by the steer angle (toward +x for positive steer).
     EXPECT_GT(host::Angle(hit.forwardDir, car.node->Forward()), std::fabs(steer) - 0.5f);
     EXPECT_GT(host::Dot(hit.forwardDir, car.node->Right()) * steer, 0);
