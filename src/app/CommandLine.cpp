@@ -46,6 +46,11 @@ int RunCommandLine(int argc, char** argv) {
     shotCmd->add_option("--frames", shot.frames, "Frames to run before the picture")->capture_default_str();
     shotCmd->add_option("--size", shot.size, "Picture size WxH")->capture_default_str();
     shotCmd->add_option("--out", shot.out, "PNG file to write")->required();
+    shotCmd->add_option("--diagonal", shot.diagonal,
+                        "Screen diagonal in inches to model (a 6-inch phone: 6); sets the density");
+    shotCmd->add_option("--safe-insets", shot.safeInsets,
+                        "Pixels a notch or system bar covers: LEFT,RIGHT,TOP,BOTTOM");
+    shotCmd->add_flag("--open-drawer", shot.openDrawer, "Open the touch panel's drawer (with --touch)");
 
     std::string playScene;
     auto* playCmd = cli.add_subcommand("play", "Play a scene in a window");

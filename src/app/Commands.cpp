@@ -9,9 +9,11 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderCommands.h"
 #include "engine/scene/CheckFile.h"
+#include "host/core/Screen.h"
 #include "host/reflect/ComponentRegistry.h"
 #include "host/reflect/Resources.h"
 #include "host/reflect/StateHash.h"
+#include "input/touch/MobileButtonsPanel.h"
 
 namespace app {
 
@@ -95,6 +97,22 @@ int RunScene(const GameOptions& gameOptions, const RunOptions& run) {
     return game.FileErrors() ? 2 : 0;
 }
 
+// "L,R,T,B" pixels, each finite and not negative.
+bool ParseInsets(const std::string& text, float (&insets)[4]) {
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t end = i < 3 ? text.find(',', start) : text.size();
+        if (end == std::string::npos) return false;
+        const std::string part = text.substr(start, end - start);
+        char* rest = nullptr;
+        const float value = std::strtof(part.c_str(), &rest);
+        if (part.empty() || *rest != '\0' || !std::isfinite(value) || value < 0) return false;
+        insets[i] = value;
+        start = end + 1;
+    }
+    return true;
+}
+
 int Screenshot(const GameOptions& gameOptions, const ShotOptions& shot) {
     int width = 0, height = 0;
     if (!engine::ParseSize(shot.size, width, height)) {
@@ -102,10 +120,38 @@ int Screenshot(const GameOptions& gameOptions, const ShotOptions& shot) {
                      shot.size.c_str());
         return 2;
     }
+    float insets[4] = {0, 0, 0, 0};
+    if (!shot.safeInsets.empty() && !ParseInsets(shot.safeInsets, insets)) {
+        std::fprintf(stderr,
+                     "zorvan screenshot: --safe-insets must be LEFT,RIGHT,TOP,BOTTOM pixels (got '%s')\n",
+                     shot.safeInsets.c_str());
+        return 2;
+    }
+    const float dpi =
+        shot.diagonal > 0 ? static_cast<float>(std::hypot(width, height) / shot.diagonal) : 0.0f;
+    if (shot.diagonal < 0 ||
+        (shot.diagonal > 0 && (dpi < host::Screen::MinDpi || dpi > host::Screen::MaxDpi))) {
+        std::fprintf(
+            stderr, "zorvan screenshot: --diagonal %g gives %.0f pixels per inch at %dx%d (%g..%g allowed)\n",
+            shot.diagonal, dpi, width, height, host::Screen::MinDpi, host::Screen::MaxDpi);
+        return 2;
+    }
     Game game(gameOptions);
     if (game.ErrorCount()) return 2;
     const std::string scene = ResolveScene(game, shot.scene, "screenshot");
     if (scene.empty() || !game.Host().LoadSceneNow(scene)) return 2;
+    host::Host& h = game.Host();
+    host::Screen& screen = h.Statics<host::Screen>();
+    if (dpi > 0) screen.SetDpi(dpi);
+    screen.SetSafeInsets(insets[0], insets[3], insets[1], insets[2]);
+    // Once everything has started, the drawers open as their button would open them.
+    host::Subscription opener;
+    if (shot.openDrawer)
+        opener = h.LateFrame.Subscribe([&h, &opener] {
+            for (Zorvan::MobileButtonsPanel* drawer : h.FindComponents<Zorvan::MobileButtonsPanel>())
+                drawer->Open();
+            opener.Reset();
+        });
     engine::ScreenshotOptions options;
     options.frames = shot.frames;
     options.width = width;
@@ -113,7 +159,7 @@ int Screenshot(const GameOptions& gameOptions, const ShotOptions& shot) {
     options.out = shot.out;
     options.onRenderer = [&game](engine::Renderer& r) { game.ConnectOverlay(r); };
     options.mayWrite = [&game] { return game.FileErrors() == 0; };
-    return engine::Screenshot(game.Host(), options);
+    return engine::Screenshot(h, options);
 }
 
 int PlayScene(const GameOptions& gameOptions, const std::string& requested, double seconds) {

@@ -26,6 +26,9 @@ struct ShotOptions {
     int frames = 1;
     std::string size = "1280x720";
     std::filesystem::path out;
+    double diagonal = 0;      // inches of the screen modelled (its density follows); 0: a desktop's
+    std::string safeInsets;   // "LEFT,RIGHT,TOP,BOTTOM" pixels a notch or bar takes; empty: none
+    bool openDrawer = false;  // open the touch panel's drawer once the scene has started
 };
 
 // The limits of a headless run: game time and frame time a run can actually step through.

@@ -192,8 +192,12 @@ bool CameraController::CheckObstacles() {
         toView = view.Parent()->TransformPoint(LocalCameraPos) - origin;  // pulled onto the pivot
     const Vector3 direction = toView.Normalized();
     host::PhysicsWorld* world = GetHost().Service<host::PhysicsWorld>();
+    // The ray starts at the car's centre, inside its own collider, which must never stop it
+    // whatever layer the car is on.
+    const VehicleController* vehicle = Vehicle();
+    const host::RigidBody* ownBody = vehicle ? vehicle->RB.Get() : nullptr;
     if (world && RayDistance > 0 && direction.SqrMagnitude() > 0 &&
-        world->Raycast(origin, direction, RayDistance, ObstacleMask, RayHit)) {
+        world->Raycast(origin, direction, RayDistance, ObstacleMask, RayHit, ownBody)) {
         view.SetPosition(host::MoveTowards(RayHit.point, origin, DistanceToObstacle));
         return true;
     }

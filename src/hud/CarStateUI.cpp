@@ -78,7 +78,7 @@ bool CarStateUI::Initialize(VehicleController* vehicle) {
     }
 
     for (host::UiImage* icon : {HandbrakeIcon.Get(), ABSIcon.Get(), TCSIcon.Get()})
-        if (icon) icon->Color.a = 0;
+        SetIconAlpha(icon, 0);
     return IsInitialized();
 }
 
@@ -194,11 +194,19 @@ void CarStateUI::UpdateTurboAndBoost(const CarController& car) {
                                                        Fraction(car.BoostAmount, car.Engine.BoostAmount));
 }
 
+// The icon's alpha is the lamp's state; what it holds (a backing, its label) fades with it, so an
+// unlit lamp leaves nothing behind.
+void CarStateUI::SetIconAlpha(host::UiImage* icon, float alpha) {
+    if (!icon) return;
+    icon->Color.a = alpha;
+    for (host::UiGraphic* part : icon->GetNode().GetComponentsInChildren<host::UiGraphic>(true))
+        if (part != icon) part->SetTint({1, 1, 1, alpha});
+}
+
 void CarStateUI::UpdateWarnings(const CarController& car, float dt) {
     const float step = dt * 10;
     const auto show = [step](host::UiImage* icon, bool on) {
-        if (!icon) return;
-        icon->Color.a = on ? 1.0f : host::Mathf::MoveTowards(icon->Color.a, 0, step);
+        if (icon) SetIconAlpha(icon, on ? 1.0f : host::Mathf::MoveTowards(icon->Color.a, 0, step));
     };
     show(HandbrakeIcon.Get(), car.InHandBrake());
     show(ABSIcon.Get(), car.ABSIsActive);

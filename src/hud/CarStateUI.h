@@ -121,6 +121,7 @@ private:
     void UpdateRpmState(const CarController& car);
     void UpdateTurboAndBoost(const CarController& car);
     void UpdateWarnings(const CarController& car, float dt);
+    static void SetIconAlpha(host::UiImage* icon, float alpha);
     void ApplyRevColor(const host::Color& color) const;
 };
 

@@ -1,6 +1,7 @@
 #include "input/RegisterInputComponents.h"
 
 #include "host/reflect/ComponentRegistry.h"
+#include "input/TouchPanelStatus.h"
 #include "input/UserInput.h"
 #include "input/touch/CustomButton.h"
 #include "input/touch/MobileButtonsPanel.h"
@@ -13,6 +14,7 @@ void RegisterInputComponents(host::ComponentRegistry& registry) {
     registry.Register<MobileUI>("MobileUI");
     registry.Register<CustomButton>("CustomButton");
     registry.Register<MobileButtonsPanel>("MobileButtonsPanel");
+    registry.Register<TouchPanelStatus>("TouchPanelStatus");
 }
 
 }  // namespace Zorvan

@@ -1,6 +1,7 @@
 #include "input/UserInput.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "feedback/CarLighting.h"
@@ -17,6 +18,7 @@
 #include "host/reflect/ComponentRegistry.h"
 #include "host/reflect/StateHash.h"
 #include "host/ui/UiEventSystem.h"
+#include "input/CarFeatures.h"
 #include "input/touch/MobileUI.h"
 #include "vehicle/CarController.h"
 #include "vehicle/VehicleController.h"
@@ -156,7 +158,12 @@ void UserInput::Update() {
     pitch_ = Axis(input, "Pitch");
 
     if (Car()) CarCommands(input);
-    if (CarLighting) LightCommands(input);
+    if (CarLighting) {
+        LightCommands(input);
+    } else if (Car() && (Down(input, "SwitchLights") || Down(input, "LeftTurn") || Down(input, "RightTurn") ||
+                         Down(input, "AlarmTurn"))) {
+        TellMissing("lights", "the lights, indicator and hazard controls do");
+    }
 }
 
 void UserInput::UpdateViewDrag(const host::Input& input) {
@@ -199,11 +206,22 @@ void UserInput::UpdateTouchDrag(const host::Input& input) {
     PrevMousePos = began->position;
 }
 
+void UserInput::TellMissing(const char* feature, const char* controls) const {
+    const CarController* car = Car();
+    GetLog().InfoOnce(std::string("missing-feature-") + feature, "{0} has no {1}: {2} nothing yet",
+                      car ? car->GetNode().Name() : GetNode().Name(), feature, controls);
+}
+
 void UserInput::CarCommands(const host::Input* input) {
     CarController& car = *Car();
+    const CarFeatures features = CarFeatures::Of(&car);
     if (Down(input, "NextGear")) car.NextGear();
     if (Down(input, "PrevGear")) car.PrevGear();
-    if (Down(input, "ConnectTrailer")) car.TryConnectDisconnectTrailer();
+    if (Down(input, "ConnectTrailer")) {
+        if (!features.Trailer) TellMissing("trailer coupling", "the trailer control does");
+        car.TryConnectDisconnectTrailer();
+    }
+    if (Down(input, "Boost") && !features.Boost) TellMissing("boost", "the boost control does");
     if (Down(input, "ResetCar"))
         if (VehicleController* vehicle = Vehicle()) vehicle->ResetVehicle();
     if (Down(input, "ChangeView")) ActionExtentions::SafeInvoke(OnChangeViewAction);

@@ -78,6 +78,8 @@ private:
     void UpdateTouchDrag(const host::Input& input);
     void CarCommands(const host::Input* input);
     void LightCommands(const host::Input* input);
+    // Says once per game that the car lacks a feature a control was pressed for.
+    void TellMissing(const char* feature, const char* controls) const;
     void Unlist();
 
     float horizontal_ = 0;

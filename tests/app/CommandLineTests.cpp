@@ -94,6 +94,30 @@ TEST(CommandLineTest, BadInputExitsTwoWithOneLinePerFault) {
     EXPECT_EQ(badFlag.code, 2);
 }
 
+// A phone for a screenshot: the safe insets and the diagonal are checked before anything runs.
+TEST(CommandLineTest, ScreenshotRejectsBadScreenModels) {
+    struct Case {
+        std::vector<std::string> option;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--safe-insets", "90,90,0"}, "--safe-insets must be LEFT,RIGHT,TOP,BOTTOM pixels (got '90,90,0')"},
+        {{"--safe-insets", "90,-1,0,0"}, "--safe-insets must be LEFT,RIGHT,TOP,BOTTOM pixels"},
+        {{"--safe-insets", "90,x,0,0"}, "--safe-insets must be LEFT,RIGHT,TOP,BOTTOM pixels"},
+        {{"--diagonal", "0.5"}, "--diagonal 0.5 gives 5154 pixels per inch at 2340x1080"},
+        {{"--diagonal", "-6"}, "--diagonal -6"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {
+            "--assets", SourceAssets().string(), "screenshot", "--size", "2340x1080",
+            "--out",    "/nonexistent/never.png"};
+        args.insert(args.end(), c.option.begin(), c.option.end());
+        const Result r = Zorvan(args);
+        EXPECT_EQ(r.code, 2) << c.option.back();
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
 TEST(CommandLineTest, ListScenesInBuildOrder) {
     TempAssets assets;
     assets.Write("scenes.json", R"(["b", "a"])");

@@ -8,6 +8,8 @@
 #include "camera/CameraRig.h"
 #include "host/math/Quaternion.h"
 #include "host/physics/BoxCollider.h"
+#include "host/physics/PhysicsWorld.h"
+#include "host/physics/RigidBody.h"
 
 namespace camera_test {
 namespace {
@@ -129,6 +131,39 @@ TEST(CameraControllerScene, PullsInFrontOfAWallWithoutGForce) {
                     1e-4f);
         EXPECT_NEAR(cam.LocalCameraPos.z, -6, 1e-5f);
     }
+    EXPECT_TRUE(s.t.Errors().empty()) << ::testing::PrintToString(s.t.Errors());
+}
+
+// The obstacle ray starts at the car's centre, inside its own box, where Bullet now and then
+// reports a hit at distance 0, depending on where in the box the ray starts. With a mask that
+// names every layer, the car's included, the car never stops its own camera, while a second car
+// standing between them does.
+TEST(CameraControllerScene, ItsOwnCarNeverBlocksTheCameraWhateverItsLayer) {
+    CarFixture s(true);
+    TestCar c = s.BuildCar({.scripted = false, .configure = nullptr});
+    Rig rig = BuildRig(s.t.host,
+                       {.presets = {NearChase()}, .vehicle = c.car, .configure = [](CameraController& cam) {
+                            cam.ObstacleMask = host::PhysicsWorld::AllLayers;
+                        }});
+    CameraController& cam = *rig.controller;
+    s.Steps(Second);
+    auto* box = c.root->GetComponent<host::BoxCollider>();
+    const Vector3 centre = box->Center;
+    int pulledIn = 0;
+    for (int i = 0; i < 21 * 21; ++i) {
+        box->Center = centre + Vector3{0, 0.02f * (i % 21 - 10), 0.05f * (i / 21 - 10)};
+        s.Steps(1);
+        if (!host::Approximately(rig.view->LocalPosition(), cam.LocalCameraPos, 1e-3f)) ++pulledIn;
+    }
+    EXPECT_EQ(pulledIn, 0) << "of 441 places of the box";
+    box->Center = centre;
+
+    host::Node& other = s.t.host.CreateNode("OtherCar");
+    other.SetPosition(c.root->Position() + Vector3{0, 1, -4});
+    other.AddComponent<host::RigidBody>()->IsKinematic = true;
+    other.AddComponent<host::BoxCollider>()->Size = {1.8f, 1.4f, 1};
+    s.Steps(1);
+    EXPECT_LT(Distance(rig.view->Position(), rig.pivot->Position()), 4.0f) << "in front of the other car";
     EXPECT_TRUE(s.t.Errors().empty()) << ::testing::PrintToString(s.t.Errors());
 }
 

@@ -14,6 +14,7 @@
 #include "host/ui/UiFont.h"
 #include "host/ui/UiImage.h"
 #include "host/ui/UiRect.h"
+#include "host/ui/UiSafeArea.h"
 #include "host/ui/UiSystem.h"
 #include "host/ui/UiText.h"
 #include "support/TestHost.h"
@@ -112,6 +113,74 @@ TEST_F(UiTest, AnchorsAndPivotPlaceRectsAtEveryScreenSize) {
         ExpectRect(inset->ScreenRect(), Rect(w - 100 * s, h - 60 * s, 80 * s, 30 * s));
         EXPECT_EQ(corner.AnchoredPosition(), Vector2(-10, -20));
     }
+}
+
+// Limits on the unit's size on the glass: a small, dense screen scales the canvas up until a unit
+// spans MinUnitSize millimetres, a big one stops at MaxUnitSize, and in between the canvas keeps
+// the scale of the screen's size.
+TEST_F(UiTest, UnitSizeLimitsHoldTheCanvasToAPhysicalScale) {
+    struct Case {
+        int width, height;
+        float dpi;
+        float scale;
+    };
+    // 720 reference units tall, matching height, a unit 0.1 to 0.15 mm (dpi / 254 to dpi / 169.3
+    // pixels).
+    const Case cases[] = {
+        {2340, 1080, 429.5f, 429.5f / 254},      // a 6-inch 19.5:9 phone: the floor
+        {1170, 540, 214.8f, 214.8f / 254},       // its half resolution: the same millimetres
+        {1920, 1080, 367.1f, 1.5f},              // a 6-inch 16:9 phone: its height gives 0.104 mm
+        {2048, 1536, 256, 0.15f * 256 / 25.4f},  // a 10-inch tablet: the ceiling
+        {1280, 720, 1e6f, 0.15f * 96 / 25.4f},   // an unbelievable density leaves the desktop's 96
+    };
+    Canvas& canvas = MakeCanvas();
+    canvas.ReferenceResolution = {1280, 720};
+    canvas.MatchWidthOrHeight = 1;
+    canvas.MinUnitSize = 0.1f;
+    canvas.MaxUnitSize = 0.15f;
+    UiRect& button = Widget(canvas.GetNode(), "button", {0, 0}, {0, 0}, {0, 0}, {90, 90});
+    host::Screen& screen = t.host.Statics<host::Screen>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.dpi << " dpi");
+        screen.SetSize(c.width, c.height);
+        screen.SetDpi(host::Screen::DesktopDpi);
+        screen.SetDpi(c.dpi);
+        Frame();
+        EXPECT_NEAR(canvas.Scale(), c.scale, 1e-4f);
+        EXPECT_GE(button.ScreenRect().height * screen.PixelMillimetres(), 9 - 1e-3f);
+    }
+    canvas.MaxUnitSize = 0.05f;  // below the floor: the floor wins
+    screen.SetSize(2340, 1080);
+    screen.SetDpi(429.5f);
+    Frame();
+    EXPECT_NEAR(canvas.Scale(), 429.5f / 254, 1e-4f);
+    canvas.MinUnitSize = canvas.MaxUnitSize = 0;
+    Frame();
+    EXPECT_NEAR(canvas.Scale(), 1.5f, 1e-5f) << "no limits";
+}
+
+// The safe area's share of the screen becomes the anchors of a UiSafeArea node, so what is anchored
+// inside it keeps clear of a notch; the insets hold through a change of size and clamp to it.
+TEST_F(UiTest, ASafeAreaNodeSpansTheScreensSafeArea) {
+    Canvas& canvas = MakeCanvas();
+    Node& safeNode = t.host.CreateNode("safe", &canvas.GetNode());
+    auto* safe = safeNode.AddComponent<UiRect>();
+    safe->SizeDelta = {5, 5};  // replaced
+    safeNode.AddComponent<host::UiSafeArea>();
+    UiRect& corner = Widget(safeNode, "corner", {0, 1}, {0, 1}, {10, -10}, {50, 50});
+    host::Screen& screen = t.host.Statics<host::Screen>();
+    Frame();
+    ExpectRect(safe->ScreenRect(), Rect(0, 0, 800, 600));
+
+    screen.SetSafeInsets(40, 0, 24, 30);  // a notch on the left, a bar on the top
+    Frame();
+    ExpectRect(safe->ScreenRect(), Rect(40, 0, 736, 570));
+    ExpectRect(corner.ScreenRect(), Rect(50, 510, 50, 50));
+    screen.SetSize(1600, 1200);
+    Frame();
+    ExpectRect(safe->ScreenRect(), Rect(40, 0, 1536, 1170), 1e-2f);
+    screen.SetSafeInsets(5000, -3, std::nanf(""), 0);
+    EXPECT_EQ(screen.SafeArea(), Rect(1600, 0, 0, 1200)) << "clamped to the screen";
 }
 
 TEST_F(UiTest, MovingTheNodeMovesTheAnchoredPositionAndBack) {

@@ -264,7 +264,7 @@ void PrintTo(const WarningCase& c, std::ostream* os) {
 class WarningTest : public ::testing::TestWithParam<WarningCase> {};
 
 // Each icon starts invisible, shows at once while its condition holds and fades out over 0.1 s;
-// only its alpha ever changes.
+// only its alpha ever changes, and its label fades with it (its own colour untouched).
 TEST_P(WarningTest, ShowsAtOnceAndFadesInATenthOfASecond) {
     const WarningCase& c = GetParam();
     HudScene s;
@@ -272,20 +272,30 @@ TEST_P(WarningTest, ShowsAtOnceAndFadesInATenthOfASecond) {
     Display d = s.BuildDisplay();
     d->Initialize(car.car);
     host::UiImage* icon = c.icon(d);
+    const host::UiText* label = icon->GetNode().GetComponentInChildren<host::UiText>();
+    ASSERT_NE(label, nullptr);
+    const auto expectLabelFollows = [&] {
+        EXPECT_EQ(label->Color, kWhite);
+        EXPECT_NEAR(label->DrawColor().a, icon->Color.a, 1e-6f) << "the label fades with its icon";
+    };
     EXPECT_EQ(icon->Color, kIconColor.WithAlpha(0));
+    expectLabelFollows();
     s.Frames(3);
     EXPECT_EQ(icon->Color.a, 0);
 
     c.set(car, true);
     s.Frames(1);
     EXPECT_EQ(icon->Color, kIconColor);
+    expectLabelFollows();
     c.set(car, false);
     s.Frames(2);
     EXPECT_NEAR(icon->Color.a, 0.6f, 1e-5f);
+    expectLabelFollows();
     s.Frames(3);
     EXPECT_NEAR(icon->Color.a, 0, 1e-6f) << "gone after 0.1 s";
     s.Frames(1);
     EXPECT_EQ(icon->Color, kIconColor.WithAlpha(0));
+    expectLabelFollows();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -127,8 +127,10 @@ public:
             d.abs = Widget<host::UiImage>("ABS", &root);
             d.tcs = Widget<host::UiImage>("TCS", &root);
             d.handbrake = Widget<host::UiImage>("Handbrake", &root);
-            for (host::UiImage* icon : {d.abs, d.tcs, d.handbrake})
+            for (host::UiImage* icon : {d.abs, d.tcs, d.handbrake}) {
                 icon->Color = kIconColor;
+                Widget<host::UiText>("Label", &icon->GetNode())->Color = kWhite;
+            }
         }
         d.diagram = &t.host.CreateNode("Diagram", &root);
         d.diagram->AddComponent<host::UiRect>();

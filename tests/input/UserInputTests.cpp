@@ -388,6 +388,39 @@ TEST(UserInputScene, WithoutACarOrLightingTheirCommandsAreSkipped) {
     EXPECT_EQ(car.CurrentGear(), 1) << "a car without lighting still takes car commands";
 }
 
+// A control pressed for a feature the car lacks says so once in the game's log, however often it
+// is pressed and whichever car lacks it next; a car with the feature hears nothing.
+TEST(UserInputScene, ControlsForMissingFeaturesSaySoOnce) {
+    InputScene s;
+    ProbeCar& bare = s.BuildCar({.lighting = false});
+    s.BuildPlayer(&bare);
+    const auto told = [&](std::string_view feature) {
+        int n = 0;
+        for (const host::LogLine& line : s.t.log.Lines())
+            n += line.level == host::LogLevel::Info && line.text.find(feature) != std::string::npos;
+        return n;
+    };
+    for (int i = 0; i < 2; ++i)
+        for (KeyCode key : {KeyCode::LeftShift, KeyCode::T, KeyCode::L, KeyCode::Z, KeyCode::X, KeyCode::H})
+            s.PressKey(key);
+    EXPECT_EQ(told("Car has no boost: the boost control does nothing yet"), 1);
+    EXPECT_EQ(told("Car has no trailer coupling: the trailer control does nothing yet"), 1);
+    EXPECT_EQ(told("Car has no lights: the lights, indicator and hazard controls do nothing yet"), 1);
+    EXPECT_EQ(bare.trailerCalls, 2) << "the car is still asked";
+
+    EXPECT_TRUE(s.t.Errors().empty());
+
+    InputScene other;
+    ProbeCar& equipped = other.BuildCar({.lighting = true});
+    equipped.Engine.EnableBoost = true;
+    equipped.TrailerConnectorPosition = &equipped.GetNode();
+    other.BuildPlayer(&equipped);
+    for (KeyCode key : {KeyCode::LeftShift, KeyCode::T, KeyCode::L})
+        other.PressKey(key);
+    for (const host::LogLine& line : other.t.log.Lines())
+        EXPECT_EQ(line.text.find("has no"), std::string::npos) << line.text;
+}
+
 // ---- The touch panel's click buttons and the input's lifetime ----
 
 TEST(UserInputScene, PanelButtonsGoToTheBoundCarUntilTheInputIsDestroyed) {

@@ -104,8 +104,14 @@ void GlContext::DrawableSize(int& width, int& height) const {
 float GlContext::Dpi() const {
     float ddpi = 0, hdpi = 0, vdpi = 0;
     const int display = SDL_GetWindowDisplayIndex(window_);
-    if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) == 0 && ddpi > 0) return ddpi;
-    return 96;
+    if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) != 0 || !(ddpi > 0)) return 0;
+    // SDL counts the display's points; a high-density drawable has more pixels per point.
+    int windowWidth = 0, windowHeight = 0, drawableWidth = 0, drawableHeight = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
+    const float density =
+        windowWidth > 0 && drawableWidth > 0 ? static_cast<float>(drawableWidth) / windowWidth : 1.0f;
+    return ddpi * density;
 }
 
 bool GlContext::PollClose() {

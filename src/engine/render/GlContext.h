@@ -28,6 +28,8 @@ public:
     void Swap();
     // Size of the window's drawing surface in pixels.
     void DrawableSize(int& width, int& height) const;
+    // Pixels per inch of the drawable as the display reports it; 0 when it reports nothing (the
+    // screen then keeps its density, see host::Screen::SetDpi).
     float Dpi() const;
     bool Windowed() const { return windowed_; }
     bool Es() const { return es_; }

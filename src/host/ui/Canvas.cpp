@@ -1,5 +1,6 @@
 #include "host/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/core/Host.h"
@@ -21,7 +22,7 @@ void Canvas::OnDisable() {
     registered_ = false;
 }
 
-float Canvas::ScaleFor(const Vector2& screenSize) const {
+float Canvas::ScaleFor(const Vector2& screenSize, float dpi) const {
     if (ScaleMode == UiScaleMode::ConstantPixelSize) return ScaleFactor > 0 ? ScaleFactor : 1.0f;
     if (ReferenceResolution.x <= 0 || ReferenceResolution.y <= 0 || screenSize.x <= 0 || screenSize.y <= 0)
         return 1;
@@ -30,7 +31,13 @@ float Canvas::ScaleFor(const Vector2& screenSize) const {
     const float w = std::log2(screenSize.x / ReferenceResolution.x);
     const float h = std::log2(screenSize.y / ReferenceResolution.y);
     const float m = Mathf::Clamp01(MatchWidthOrHeight);
-    return std::exp2(w + (h - w) * m);
+    float scale = std::exp2(w + (h - w) * m);
+    const float pixelsPerMillimetre = dpi > 0 ? dpi / 25.4f : 0.0f;
+    if (MaxUnitSize > 0 && pixelsPerMillimetre > 0)
+        scale = std::min(scale, MaxUnitSize * pixelsPerMillimetre);
+    if (MinUnitSize > 0 && pixelsPerMillimetre > 0)
+        scale = std::max(scale, MinUnitSize * pixelsPerMillimetre);
+    return scale;
 }
 
 }  // namespace host

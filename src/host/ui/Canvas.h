@@ -25,6 +25,13 @@ public:
     // 0 scales with the screen's width, 1 with its height, between blends them (logarithmically).
     float MatchWidthOrHeight = 0;
     float ScaleFactor = 1;  // pixels per UI unit with ConstantPixelSize
+    // Millimetres a UI unit spans on the glass at the least and at the most (0: no limit), with
+    // ScaleWithScreenSize: on a small, dense screen the scale grows until a unit is MinUnitSize,
+    // so a touch target authored in units keeps a size a finger can hit; on a big one it stops at
+    // MaxUnitSize, so controls keep to the edges instead of growing over the picture. The floor
+    // wins over the ceiling.
+    float MinUnitSize = 0;
+    float MaxUnitSize = 0;
     int SortOrder = 0;
 
     static constexpr auto Fields() {
@@ -32,6 +39,7 @@ public:
             Component::Fields(),
             FieldList(ZORVAN_FIELD(Canvas, ScaleMode), ZORVAN_FIELD(Canvas, ReferenceResolution),
                       ZORVAN_FIELD(Canvas, MatchWidthOrHeight), ZORVAN_FIELD(Canvas, ScaleFactor),
+                      ZORVAN_FIELD(Canvas, MinUnitSize), ZORVAN_FIELD(Canvas, MaxUnitSize),
                       ZORVAN_FIELD(Canvas, SortOrder)));
     }
 
@@ -41,8 +49,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // Pixels per UI unit on a screen of this size.
-    float ScaleFor(const Vector2& screenSize) const;
+    // Pixels per UI unit on a screen of this size and density (pixels per inch).
+    float ScaleFor(const Vector2& screenSize, float dpi = 96) const;
     // As of the last layout.
     float Scale() const { return scale_; }
     Vector2 ScreenSize() const { return screenSize_; }

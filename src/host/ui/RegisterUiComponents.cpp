@@ -6,6 +6,7 @@
 #include "host/ui/UiButton.h"
 #include "host/ui/UiImage.h"
 #include "host/ui/UiRect.h"
+#include "host/ui/UiSafeArea.h"
 #include "host/ui/UiText.h"
 
 namespace host {
@@ -13,6 +14,7 @@ namespace host {
 void RegisterUiComponents(ComponentRegistry& registry) {
     registry.Register<Canvas>("Canvas");
     registry.Register<UiRect>("UiRect");
+    registry.Register<UiSafeArea>("UiSafeArea");
     registry.Register<UiImage>("UiImage");
     registry.Register<UiText>("UiText");
     registry.Register<UiButton>("UiButton");

@@ -8,6 +8,7 @@
 #include "host/ui/Canvas.h"
 #include "host/ui/UiGraphic.h"
 #include "host/ui/UiRect.h"
+#include "host/ui/UiSafeArea.h"
 
 namespace host {
 
@@ -45,7 +46,7 @@ void UiLayout::Run(Host& host) {
     const Vector2 screenSize{static_cast<float>(screen.Width()), static_cast<float>(screen.Height())};
     for (Canvas* canvas : SortedCanvases()) {
         if (!canvas->IsActiveAndEnabled()) continue;
-        const float scale = canvas->ScaleFor(screenSize);
+        const float scale = canvas->ScaleFor(screenSize, screen.Dpi());
         canvas->SetLaidOut(screenSize, scale);
         // The canvas spans the screen, its origin at the centre, one unit `scale` pixels.
         const Vector2 size = screenSize / scale;
@@ -67,6 +68,8 @@ void UiLayout::Walk(Node& node, const Rect& parentRect, const Affine2& parentToS
     Affine2 toScreen;
     UiRect* uiRect = node.GetComponent<UiRect>();
     if (uiRect) {
+        if (const UiSafeArea* safe = node.GetComponent<UiSafeArea>(); safe && safe->Enabled())
+            UiSafeArea::Fit(*uiRect, parentRect, parentToScreen, node.GetHost().Statics<Screen>().SafeArea());
         uiRect->Place(parentRect, parentToScreen);
         rect = uiRect->LocalRect();
         toScreen = uiRect->LocalToScreen();
