@@ -37,6 +37,18 @@ void AIPath::SetFirstPath(AIPath* path) {
     if (RouteRegistry* r = Registry()) r->first = path;
 }
 
+std::vector<host::Ref<AIPath>>& AIPath::AIPaths(host::Host& host) {
+    return host.Statics<RouteRegistry>().paths;
+}
+
+AIPath* AIPath::FirstPath(host::Host& host) {
+    return host.Statics<RouteRegistry>().first.Get();
+}
+
+void AIPath::SetFirstPath(host::Host& host, AIPath* path) {
+    host.Statics<RouteRegistry>().first = path;
+}
+
 void AIPath::Awake() {
     RouteRegistry& registry = GetHost().Statics<RouteRegistry>();
     std::erase_if(registry.paths, [](const host::Ref<AIPath>& p) { return !p; });

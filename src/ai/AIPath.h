@@ -12,6 +12,10 @@
 #include "host/reflect/AssetRef.h"
 #include "host/reflect/Reflect.h"
 
+namespace host {
+class Host;
+}
+
 namespace Zorvan {
 
 // A route for AI drivers: waypoints in driving order, open or looped, read as a uniform
@@ -58,11 +62,15 @@ public:
 
     // The registry of the host's routes. It outlives scenes; destroyed routes read empty until the
     // next route to wake purges them.
+    // The no-argument forms read the host whose frame is running (none outside one).
     static std::vector<host::Ref<AIPath>>& AIPaths();
+    static std::vector<host::Ref<AIPath>>& AIPaths(host::Host& host);
     // The route that registered while the registry was empty: the default route. May name a
     // destroyed route (reads none) until a new one registers.
     static AIPath* FirstPath();
+    static AIPath* FirstPath(host::Host& host);
     static void SetFirstPath(AIPath* path);
+    static void SetFirstPath(host::Host& host, AIPath* path);
 
     void Awake() override;
 

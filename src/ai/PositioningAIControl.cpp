@@ -21,7 +21,7 @@ bool PositioningAIControl::Finished() const {
 }
 
 void PositioningAIControl::Start() {
-    if (!AIPath) AIPath = AIPath::FirstPath();
+    if (!AIPath) AIPath = AIPath::FirstPath(GetHost());
     Zorvan::AIPath* path = AIPath.Get();
     if (!path) {
         GetLog().Error("AIPath not found");

@@ -293,7 +293,7 @@ host::Routine CameraController::StartCamera() {
     if (CarController* car = Car()) UserControl = dynamic_cast<UserInput*>(car->CarControl());
     if (UserInput* input = UserControl.Get())
         changeViewSubscription_ = input->OnChangeViewAction.Subscribe([this] { SetNextCamera(); });
-    if (MobileUI* panel = MobileUI::Instance())
+    if (MobileUI* panel = MobileUI::Instance(GetHost()))
         if (host::UiButton* button = panel->ChangeViewButton.Get())
             changeViewButtonSubscription_ = button->OnClick.Subscribe([this] { SetNextCamera(); });
 

@@ -13,22 +13,35 @@ struct SettingsCache {
 };
 }  // namespace
 
-GameBalance::Settings* B::Settings() {
-    host::Host* h = host::Host::Current();
-    if (!h) return nullptr;
-    SettingsCache& cache = h->Statics<SettingsCache>();
-    if (!cache.settings) cache.settings = host::Resources::Load<GameBalance::Settings>(*h, "Settings");
+GameBalance::Settings* B::Settings(host::Host& host) {
+    SettingsCache& cache = host.Statics<SettingsCache>();
+    if (!cache.settings) cache.settings = host::Resources::Load<GameBalance::Settings>(host, "Settings");
     return cache.settings.get();
 }
 
-GameBalance::GameSettings* B::GameSettings() {
-    GameBalance::Settings* s = Settings();
+GameBalance::GameSettings* B::GameSettings(host::Host& host) {
+    GameBalance::Settings* s = Settings(host);
     return s ? &s->GameSettings : nullptr;
 }
 
-GameBalance::ResourcesSettings* B::ResourcesSettings() {
-    GameBalance::Settings* s = Settings();
+GameBalance::ResourcesSettings* B::ResourcesSettings(host::Host& host) {
+    GameBalance::Settings* s = Settings(host);
     return s ? &s->ResourcesSettings : nullptr;
+}
+
+GameBalance::Settings* B::Settings() {
+    host::Host* h = host::Host::Current();
+    return h ? Settings(*h) : nullptr;
+}
+
+GameBalance::GameSettings* B::GameSettings() {
+    host::Host* h = host::Host::Current();
+    return h ? GameSettings(*h) : nullptr;
+}
+
+GameBalance::ResourcesSettings* B::ResourcesSettings() {
+    host::Host* h = host::Host::Current();
+    return h ? ResourcesSettings(*h) : nullptr;
 }
 
 }  // namespace Zorvan

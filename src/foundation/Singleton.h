@@ -25,10 +25,12 @@ public:
 
     // The registered T; none before one has been created. Nothing clears the registration, but
     // it is a weak handle, so it reads none once the registered component is destroyed (and the
-    // next T to wake takes its place).
+    // next T to wake takes its place). Components ask their own host; the bare form reads the
+    // current one.
+    static T* Instance(host::Host& host) { return host.Statics<Slot>().instance.Get(); }
     static T* Instance() {
         host::Host* h = host::Host::Current();
-        return h ? h->Statics<Slot>().instance.Get() : nullptr;
+        return h ? Instance(*h) : nullptr;
     }
 
     void Awake() override {

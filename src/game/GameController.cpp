@@ -94,8 +94,8 @@ bool GameController::IsMobilePlatform() {
 void GameController::Start() {
     if (TimeScaleText) OtherExtentions::SetActive(*TimeScaleText, false);
 
-    if (IsMobilePlatform())
-        if (MobileUI* ui = MobileUI::Instance()) {
+    if (host::IsTouchPlatform(GetHost()))
+        if (MobileUI* ui = MobileUI::Instance(GetHost())) {
             if (ui->SelectNextCarButton)
                 nextCarClick_ = ui->SelectNextCarButton->OnClick.Subscribe([this] { SetNextCar(); });
             if (ui->RepairButton)
@@ -130,7 +130,7 @@ void GameController::Start() {
     }
 
     VehicleTemplates.clear();
-    const GameBalance::GameSettings* settings = B::GameSettings();
+    const GameBalance::GameSettings* settings = B::GameSettings(host);
     for (const host::Ref<VehicleController>& vehicle : AllVehicles) {
         VehicleTemplate entry;
         if (settings)
@@ -177,7 +177,7 @@ bool GameController::SpawnPose(host::Vector3& position, host::Quaternion& rotati
 CarController* GameController::CreateFirstCar(const host::Vector3* position,
                                               const host::Quaternion* rotation) {
     host::Host& host = GetHost();
-    if (const GameBalance::GameSettings* settings = B::GameSettings())
+    if (const GameBalance::GameSettings* settings = B::GameSettings(host))
         for (const auto& available : settings->AvailableVehicles)
             if (Inspect(host, available).isCar) return InstantiateCar(host, available, position, rotation);
     GetLog().Error("GameController: the scene has no car and the settings list none to create");
@@ -269,12 +269,12 @@ void GameController::UpdateSelectedCars() {
 
 InitializePlayer* GameController::UpdateSelectedCar(InitializePlayer* player, CarController* car) {
     host::Host& host = GetHost();
-    const GameBalance::ResourcesSettings* resources = B::ResourcesSettings();
+    const GameBalance::ResourcesSettings* resources = B::ResourcesSettings(host);
     const host::TemplateRef<PlayerController> none;
     const host::TemplateRef<PlayerController>& playerTemplate =
         !resources ? none
-                   : (IsMobilePlatform() ? resources->PlayerControllerTemplate_ForMobile
-                                         : resources->PlayerControllerTemplate);
+                   : (host::IsTouchPlatform(host) ? resources->PlayerControllerTemplate_ForMobile
+                                                  : resources->PlayerControllerTemplate);
 
     if (player && player->IsPendingDestroy()) player = nullptr;
     if (player && player->Car() != car) {

@@ -16,7 +16,7 @@ void InitializePlayer::SetCar(CarController* car) {
 }
 
 class GameController* InitializePlayer::GameController() const {
-    return Singleton<class GameController>::Instance();
+    return Singleton<class GameController>::Instance(GetHost());
 }
 
 bool InitializePlayer::Initialize(VehicleController* vehicle) {

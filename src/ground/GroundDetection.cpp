@@ -8,27 +8,31 @@
 namespace Zorvan {
 
 const Zorvan::GroundConfig* GroundDetection::GetDefaultGroundConfig() {
-    if (!Instance()) {
-        host::Host* h = host::Host::Current();
-        GameBalance::ResourcesSettings* settings = B::ResourcesSettings();
-        if (!h || !settings || settings->DefaultGroundDetection.Empty()) {
-            if (h)
-                h->GetLog().ErrorOnce("no-ground-detection",
-                                      "No DefaultGroundDetection template in ResourcesSettings");
+    host::Host* h = host::Host::Current();
+    return h ? GetDefaultGroundConfig(*h) : nullptr;
+}
+
+const Zorvan::GroundConfig* GroundDetection::GetDefaultGroundConfig(host::Host& host) {
+    if (!Instance(host)) {
+        GameBalance::ResourcesSettings* settings = B::ResourcesSettings(host);
+        if (!settings || settings->DefaultGroundDetection.Empty()) {
+            host.GetLog().ErrorOnce("no-ground-detection",
+                                    "No DefaultGroundDetection template in ResourcesSettings");
             return nullptr;
         }
-        if (!host::Instantiate(*h, settings->DefaultGroundDetection))
+        if (!host::Instantiate(host, settings->DefaultGroundDetection))
             return nullptr;  // the resources said why
-        h->GetLog().Info("GroundDetection has been created");
+        host.GetLog().Info("GroundDetection has been created");
     }
-    GroundDetection* detector = Instance();
+    GroundDetection* detector = Instance(host);
     return detector ? &detector->DefaultGroundConfig : nullptr;
 }
 
+// The node's own host: a surface belongs to the scene it lies in.
 IGroundEntity* GroundDetection::GetGroundEntity(const host::Node& node) {
-    GroundDetection* detector = Instance();
+    GroundDetection* detector = Instance(node.GetHost());
     if (!detector) {
-        if (host::Host* h = host::Host::Current()) h->GetLog().Error("Scene without GroundDetection");
+        node.GetHost().GetLog().Error("Scene without GroundDetection");
         return nullptr;
     }
     auto [it, fresh] = detector->GroundsDictionary.try_emplace(node.InstanceId());

@@ -32,6 +32,7 @@ public:
     // The default surface of the scene's detector, creating the detector from the settings'
     // template when the scene has none. nullptr when there is no detector to be had.
     static const Zorvan::GroundConfig* GetDefaultGroundConfig();
+    static const Zorvan::GroundConfig* GetDefaultGroundConfig(host::Host& host);
     // The ground entity on that node itself (not its parents or children), or none.
     static IGroundEntity* GetGroundEntity(const host::Node& node);
 };

@@ -31,7 +31,7 @@ float Fraction(float value, float reference) {
 void CarStateUI::Awake() {
     InitializePlayer::Awake();
     if (MeasurementUnits) {
-        const GameBalance::GameSettings* settings = B::GameSettings();
+        const GameBalance::GameSettings* settings = B::GameSettings(GetHost());
         const bool mile = settings && settings->EnumMeasurementSystem == MeasurementSystem::Mile;
         MeasurementUnits->Text = mile ? "mph" : "kmh";
     }

@@ -104,7 +104,7 @@ bool UserInput::IsPointerOverUIObject(host::Vector2 position) const {
 // Binding has happened by now (the game controller binds a new player object at once), so the
 // panel's buttons go to the car this input drives. The base's self-binding is not wanted here.
 void UserInput::Start() {
-    MobileUI* panel = MobileUI::Instance();
+    MobileUI* panel = MobileUI::Instance(GetHost());
     if (!panel) return;
     if (host::Ref<Zorvan::CarLighting> lighting = CarLighting) {
         if (panel->LightsButton)
@@ -142,13 +142,15 @@ void UserInput::Update() {
 
     // Throttle and brake are separate pedals: a touch brake leaves an axis throttle alone.
     const float vertical = Axis(input, "Vertical");
-    acceleration_ = MobileUI::AccelerometrButtonPressed() ? 1.0f : MathExtentions::Clamp(vertical, 0, 1);
-    brakeReverse_ =
-        MobileUI::BrakeButtonPressed() ? 1.0f : MathExtentions::Abs(MathExtentions::Clamp(vertical, -1, 0));
+    acceleration_ =
+        MobileUI::AccelerometrButtonPressed(GetHost()) ? 1.0f : MathExtentions::Clamp(vertical, 0, 1);
+    brakeReverse_ = MobileUI::BrakeButtonPressed(GetHost())
+                        ? 1.0f
+                        : MathExtentions::Abs(MathExtentions::Clamp(vertical, -1, 0));
 
-    if (MobileUI::LeftButtonPressed())
+    if (MobileUI::LeftButtonPressed(GetHost()))
         TargetHorizontal = -1;
-    else if (MobileUI::RightButtonPressed())
+    else if (MobileUI::RightButtonPressed(GetHost()))
         TargetHorizontal = 1;
     else
         TargetHorizontal = Axis(input, "Horizontal");
@@ -165,7 +167,7 @@ void UserInput::Update() {
 }
 
 void UserInput::UpdateViewDrag(const host::Input& input) {
-    if (GameController::IsMobilePlatform()) {
+    if (host::IsTouchPlatform(GetHost())) {
         UpdateTouchDrag(input);
         return;
     }
@@ -223,8 +225,8 @@ void UserInput::CarCommands(const host::Input* input) {
     if (Down(input, "ResetCar"))
         if (VehicleController* vehicle = Vehicle()) vehicle->ResetVehicle();
     if (Down(input, "ChangeView")) ActionExtentions::SafeInvoke(OnChangeViewAction);
-    handBrake_ = Held(input, "HandBrake") || MobileUI::HandBrakeButtonPressed();
-    boost_ = Held(input, "Boost") || MobileUI::BoostButtonPressed();
+    handBrake_ = Held(input, "HandBrake") || MobileUI::HandBrakeButtonPressed(GetHost());
+    boost_ = Held(input, "Boost") || MobileUI::BoostButtonPressed(GetHost());
 }
 
 void UserInput::LightCommands(const host::Input* input) {

@@ -24,7 +24,7 @@ constexpr float ResetLift = 2;                   // m
 }  // namespace
 
 float VehicleController::SpeedInHour() const {
-    const GameBalance::GameSettings* settings = B::GameSettings();
+    const GameBalance::GameSettings* settings = B::GameSettings(GetHost());
     const bool km = !settings || settings->EnumMeasurementSystem == MeasurementSystem::KM;
     return CurrentSpeed * (km ? C::KPHMult : C::MPHMult);
 }

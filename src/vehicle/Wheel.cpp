@@ -24,8 +24,8 @@ constexpr float RotateDegreesPerRpmSecond = 6.28f;
 constexpr float AntiRollFactor = 3;
 
 // The component the default config is embedded in.
-host::Component* DetectorOwner() {
-    return GroundDetection::Instance();
+host::Component* DetectorOwner(host::Host& host) {
+    return GroundDetection::Instance(host);
 }
 }  // namespace
 
@@ -134,7 +134,7 @@ bool Wheel::HasSideSlip() const {
 }
 
 const GroundConfig* Wheel::DefaultGroundConfig() const {
-    return GroundDetection::GetDefaultGroundConfig();
+    return GroundDetection::GetDefaultGroundConfig(GetHost());
 }
 
 const GroundConfig* Wheel::CurrentGroundConfig() const {
@@ -186,7 +186,7 @@ void Wheel::Awake() {
         for (std::size_t i = 0; i < WheelView->ChildCount(); ++i)
             viewChilds_.emplace_back(&WheelView->GetChild(i));
 
-    SetCurrentGroundConfig(DefaultGroundConfig(), DetectorOwner());
+    SetCurrentGroundConfig(DefaultGroundConfig(), DetectorOwner(GetHost()));
 
     resetSubscription_ = vehicle_->ResetVehicleAction.Subscribe([this] { OnResetVehicle(); });
 
@@ -222,7 +222,7 @@ void Wheel::FixedUpdate() {
         IGroundEntity* entity =
             contact.collider ? GroundDetection::GetGroundEntity(contact.collider->GetNode()) : nullptr;
         const GroundConfig* config = entity ? entity->GetGroundConfig(contact.point) : DefaultGroundConfig();
-        host::Component* owner = entity ? static_cast<host::Component*>(entity) : DetectorOwner();
+        host::Component* owner = entity ? static_cast<host::Component*>(entity) : DetectorOwner(GetHost());
 
         if (HasForwardSlip() || HasSideSlip()) targetTemperature = 1;
         SetCurrentGroundConfig(config, owner);
@@ -236,7 +236,7 @@ void Wheel::FixedUpdate() {
         forwardSlipNormalized_ = 0;
         sidewaysSlipNormalized_ = 0;
         slipNormalized_ = 0;
-        SetCurrentGroundConfig(DefaultGroundConfig(), DetectorOwner());
+        SetCurrentGroundConfig(DefaultGroundConfig(), DetectorOwner(GetHost()));
         suspensionPos_ = 0;
         prevSuspensionPos_ = 0;
         suspensionPosDiff_ = 0;
@@ -351,7 +351,7 @@ void Wheel::OnResetVehicle() {
     currentForwardSlip_ = 0;
     currentSidewaysSlip_ = 0;
     slipNormalized_ = 0;
-    SetCurrentGroundConfig(DefaultGroundConfig(), DetectorOwner());
+    SetCurrentGroundConfig(DefaultGroundConfig(), DetectorOwner(GetHost()));
 }
 
 void Wheel::HashState(host::StateHasher& hasher) const {

@@ -48,7 +48,7 @@ TEST(AIDriverScene, DriversThatCannotStartSayWhyAndLeaveTheCarAlone) {
             if (c.destroyRoute) {
                 s.Host().Destroy(route.GetNode());
                 s.Step();
-                ASSERT_EQ(Zorvan::AIPath::FirstPath(), nullptr);
+                ASSERT_EQ(Zorvan::AIPath::FirstPath(s.Host()), nullptr);
             }
         }
         FollowDriver& driver = s.AddCar({0, 0.3f, 0}, 0, c.driverConfig);

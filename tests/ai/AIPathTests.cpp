@@ -114,7 +114,7 @@ TEST(AIPathTest, RoutesWithoutACurveAnswerWithoutOne) {
     EXPECT_EQ(none.GetLastPoint(), nullptr);
     EXPECT_EQ(one.GetRoutePoint(3).Position, (Vector3{3, 0, 4}));
     EXPECT_EQ(one.GetRoutePoint(3).SpeedLimit, 20);
-    EXPECT_EQ(AIPath::AIPaths().size(), 2u);
+    EXPECT_EQ(AIPath::AIPaths(t.host).size(), 2u);
 
     Zorvan::WaypointData lost(nullptr, 0, 0, 0);
     EXPECT_EQ(lost.position(), Vector3{});
@@ -137,30 +137,33 @@ TEST(AIPathTest, RegistryNamesTheFirstRouteOfEachSceneAndBelongsToItsHost) {
         return true;
     });
     ASSERT_TRUE(t.host.LoadSceneNow("track"));
-    ASSERT_EQ(AIPath::AIPaths().size(), 2u);
-    AIPath* first = AIPath::FirstPath();
+    ASSERT_EQ(AIPath::AIPaths(t.host).size(), 2u);
+    AIPath* first = AIPath::FirstPath(t.host);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetNode().Name(), "Main");
-    EXPECT_EQ(AIPath::AIPaths()[0].Get(), first);
+    EXPECT_EQ(AIPath::AIPaths(t.host)[0].Get(), first);
     const host::Ref<AIPath> firstRoute = first;
 
     ASSERT_TRUE(t.host.LoadSceneNow("track"));
     EXPECT_EQ(built, 2);
-    ASSERT_EQ(AIPath::AIPaths().size(), 2u) << "the destroyed routes were purged";
-    ASSERT_NE(AIPath::FirstPath(), nullptr);
+    ASSERT_EQ(AIPath::AIPaths(t.host).size(), 2u) << "the destroyed routes were purged";
+    ASSERT_NE(AIPath::FirstPath(t.host), nullptr);
     EXPECT_FALSE(firstRoute) << "the first scene's route is gone";
-    EXPECT_EQ(AIPath::FirstPath()->GetNode().Name(), "Main");
-    for (const auto& path : AIPath::AIPaths())
+    EXPECT_EQ(AIPath::FirstPath(t.host)->GetNode().Name(), "Main");
+    for (const auto& path : AIPath::AIPaths(t.host))
         EXPECT_TRUE(path);
 
     // Unloaded without a new route: the default reads none until one registers.
     t.host.SetSceneSource({"empty"}, [](host::Host&, std::string_view) { return true; });
     ASSERT_TRUE(t.host.LoadSceneNow("empty"));
-    EXPECT_EQ(AIPath::FirstPath(), nullptr);
+    EXPECT_EQ(AIPath::FirstPath(t.host), nullptr);
 
     test::TestHost other;
-    EXPECT_TRUE(AIPath::AIPaths().empty()) << "a new host starts with no routes";
-    EXPECT_EQ(AIPath::FirstPath(), nullptr);
+    EXPECT_TRUE(AIPath::AIPaths(other.host).empty()) << "a new host starts with no routes";
+    EXPECT_EQ(AIPath::FirstPath(other.host), nullptr);
+    EXPECT_EQ(AIPath::AIPaths().size(), 0u) << "the no-argument form reads the current host";
+    for (const auto& path : AIPath::AIPaths(t.host))
+        EXPECT_FALSE(path) << "listed until a route purges them";
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(ShippedLayersScene, CarsOnVehicleLayersTheWorldOnRoadLayersAndTheCameraStop
         EXPECT_EQ(road & vehicles, 0);
 
         // Every car of the settings' list, built here as the game would build it.
-        const Zorvan::GameBalance::GameSettings* settings = Zorvan::B::GameSettings();
+        const Zorvan::GameBalance::GameSettings* settings = Zorvan::B::GameSettings(r.h);
         ASSERT_NE(settings, nullptr);
         for (const auto& ref : settings->AvailableVehicles) {
             Zorvan::VehicleController* car = host::Instantiate(r.h, ref);

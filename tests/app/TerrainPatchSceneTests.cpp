@@ -79,7 +79,7 @@ TEST(TerrainPatchScene, LookupAnswersThePaintedLayerOfEachRegion) {
     EXPECT_FLOAT_EQ(
         Root(h, "GravelPatch")->GetComponent<Zorvan::ObjectGroundEntity>()->GroundConfig.WheelStiffness,
         0.75f);
-    EXPECT_FLOAT_EQ(Zorvan::GroundDetection::GetDefaultGroundConfig()->WheelStiffness, 1.0f);
+    EXPECT_FLOAT_EQ(Zorvan::GroundDetection::GetDefaultGroundConfig(h)->WheelStiffness, 1.0f);
 
     // The stored bake is the splat map's, and the collider is the drawn surface.
     const std::vector<std::uint8_t> stored = entity->DominateTextures;

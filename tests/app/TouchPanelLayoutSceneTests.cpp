@@ -79,7 +79,7 @@ public:
         for (int i = 0; i < n; ++i)
             h.Frame(Dt);
     }
-    Zorvan::MobileUI* Panel() const { return Zorvan::MobileUI::Instance(); }
+    Zorvan::MobileUI* Panel() const { return Zorvan::MobileUI::Instance(h); }
     Zorvan::MobileButtonsPanel* Drawer() const {
         const auto drawers = h.FindComponents<Zorvan::MobileButtonsPanel>();
         return drawers.empty() ? nullptr : drawers.front();

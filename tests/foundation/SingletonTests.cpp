@@ -22,21 +22,21 @@ protected:
 
 TEST(Singleton, FirstRegistersAndALaterOneRemovesOnlyItsComponent) {
     host::Host host;
-    EXPECT_EQ(Detector::Instance(), nullptr);
+    EXPECT_EQ(Detector::Instance(host), nullptr);
 
     host::Node& first = host.CreateNode("first");
     auto* a = first.AddComponent<Detector>();
-    EXPECT_EQ(Detector::Instance(), a);
+    EXPECT_EQ(Detector::Instance(host), a);
 
     host::Node& second = host.CreateNode("second");
     auto* b = second.AddComponent<Detector>();
-    EXPECT_EQ(Detector::Instance(), a);
+    EXPECT_EQ(Detector::Instance(host), a);
     host.Frame(0.02f);
 
     EXPECT_EQ(second.GetComponent<Detector>(), nullptr);
     EXPECT_EQ(second.ComponentCount(), 0u);
     EXPECT_FALSE(second.IsPendingDestroy());  // the node stays
-    EXPECT_EQ(Detector::Instance(), a);
+    EXPECT_EQ(Detector::Instance(host), a);
     EXPECT_EQ(a->awakened, 1);
     EXPECT_EQ(a->started, 1);
     (void)b;  // destroyed; never started, never told it won
@@ -46,18 +46,18 @@ TEST(Singleton, EachHostStartsEmptyAndADestroyedInstanceReadsNone) {
     {
         host::Host host;
         host.CreateNode("a").AddComponent<Detector>();
-        EXPECT_NE(Detector::Instance(), nullptr);
+        EXPECT_NE(Detector::Instance(host), nullptr);
     }
     host::Host host;
-    EXPECT_EQ(Detector::Instance(), nullptr);
+    EXPECT_EQ(Detector::Instance(host), nullptr);
     host::Node& node = host.CreateNode("a");
     node.AddComponent<Detector>();
     host.Destroy(node);
     host.Frame(0.02f);
-    EXPECT_EQ(Detector::Instance(), nullptr);
+    EXPECT_EQ(Detector::Instance(host), nullptr);
 
     auto* next = host.CreateNode("b").AddComponent<Detector>();
-    EXPECT_EQ(Detector::Instance(), next);
+    EXPECT_EQ(Detector::Instance(host), next);
     EXPECT_EQ(next->awakened, 1);
 }
 

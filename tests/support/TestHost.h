@@ -11,12 +11,14 @@
 
 namespace test {
 
-// A host whose log is captured and kept off the console.
+// A host whose log is captured and kept off the console, and which is the current host while it
+// lives (the game's bare statics read it, as they read the running host in a game).
 class TestHost {
 public:
     TestHost() { host.GetLog().SetConsole(false); }
 
     host::Host host;
+    host::Host::CurrentScope current{host};
     host::LogCapture log{host.GetLog()};
 
     host::ComponentRegistry& Registry() { return host.Statics<host::ComponentRegistry>(); }

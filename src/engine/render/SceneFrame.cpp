@@ -71,7 +71,7 @@ const FrameInfo& SceneCollector::Collect(host::Host& host, int width, int height
         RenderItem item;
         item.renderer = r;
         item.world = poses_.WorldMatrix(r->GetNode());
-        item.bounds = host::TransformBounds(item.world, r->LocalBounds());
+        item.bounds = host::TransformBounds(item.world, r->LocalBounds(mesh));
         item.layer = r->GetNode().Layer();
         item.mesh = std::move(mesh);
         bool seen = false;

@@ -1,6 +1,7 @@
 #include "host/core/Host.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,38 +12,57 @@
 namespace host {
 
 namespace {
-thread_local Host* current = nullptr;
+// The innermost open scope; each scope links to the one around it, so the stack lives in the
+// scopes themselves and unwinds with them.
+thread_local Host::CurrentScope* innermost = nullptr;
+}  // namespace
+
+std::size_t detail::NextTypeSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 Host* Host::Current() {
-    return current;
+    return innermost ? &innermost->host_ : nullptr;
 }
 
-Host::CurrentScope::CurrentScope(Host& host) : previous_(current) {
-    current = &host;
+Host::CurrentScope::CurrentScope(Host& host) : host_(host), outer_(innermost) {
+    innermost = this;
 }
 Host::CurrentScope::~CurrentScope() {
-    current = previous_;
+    if (innermost == this) {
+        innermost = outer_;
+        return;
+    }
+    // Closed out of order (scopes held by objects that die in another order): unlink it where it
+    // is, so no scope is ever left pointing at it.
+    for (CurrentScope* s = innermost; s; s = s->outer_)
+        if (s->outer_ == this) {
+            s->outer_ = outer_;
+            return;
+        }
 }
 
 Host::Host()
     : prefs_(std::make_unique<MemoryPrefs>()),
       activeScene_(std::make_unique<Scene>("", -1)),
-      persistentScene_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {
-    previousCurrent_ = current;
-    current = this;
-}
+      persistentScene_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {}
 
 Host::~Host() {
+    // Teardown callbacks and the statics' destructors still reach this host as the current one.
+    CurrentScope scope(*this);
     UnloadScene(*activeScene_);
     UnloadScene(*persistentScene_);
     ApplyDestroyQueue();
     routines_.clear();
     // Services and statics go in reverse order of creation: later ones may lean on earlier ones.
-    while (!owned_.empty())
+    while (!owned_.empty()) {
+        auto last = std::move(owned_.back());
         owned_.pop_back();
+        last.second.reset();
+        typed_[last.first] = nullptr;  // none from here on, rather than a freed one
+    }
     typed_.clear();
-    if (current == this) current = previousCurrent_;
 }
 
 void Host::SetPrefs(std::unique_ptr<Prefs> prefs) {
@@ -374,6 +394,7 @@ void Host::DestroyComponentNow(Component& c) {
         if (it->get() == &c) {
             std::unique_ptr<Component> owned = std::move(*it);
             list.erase(it);
+            ++c.node_->componentsRevision_;
             break;
         }
 }

@@ -21,6 +21,17 @@
 
 namespace host {
 
+namespace detail {
+// A small number per type, handed out on first use: per-host lookups index a vector with it
+// rather than hash the type's name on every call (wheels ask for their ground every step).
+std::size_t NextTypeSlot();
+template <class T>
+std::size_t TypeSlot() {
+    static const std::size_t slot = NextTypeSlot();
+    return slot;
+}
+}  // namespace detail
+
 // One engine instance: the scene graph, the frame loop and the services game logic reaches.
 // Everything the game keeps "static" lives here too (Statics<T>), so each test builds a fresh one.
 class Host {
@@ -32,9 +43,12 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // The host whose callbacks are running on this thread (the last one constructed otherwise);
-    // used by the game's process-wide statics. Nested hosts restore the previous one.
+    // The host whose frame, scene load or teardown is running on this thread, innermost first;
+    // none outside every scope. Only CurrentScope changes it, so it never names a destroyed host.
+    // Code that has a component or a node reaches its own host with GetHost() instead.
     static Host* Current();
+    // Makes `host` the current one for the scope's lifetime. Scopes nest: the innermost wins, and
+    // closing it gives back the one around it.
     class CurrentScope {
     public:
         explicit CurrentScope(Host& host);
@@ -43,7 +57,9 @@ public:
         CurrentScope& operator=(const CurrentScope&) = delete;
 
     private:
-        Host* previous_;
+        Host& host_;
+        CurrentScope* outer_;
+        friend class Host;
     };
 
     Time& GetTime() { return time_; }
@@ -139,24 +155,24 @@ public:
     // (statics) or installed (services), destroyed in reverse order with the host.
     template <class T>
     T& Statics() {
-        auto it = typed_.find(std::type_index(typeid(T)));
-        if (it == typed_.end()) return Install(std::make_unique<T>());
-        return *static_cast<T*>(it->second);
+        if (T* existing = Service<T>()) return *existing;
+        return Install(std::make_unique<T>());
     }
     template <class T>
     T& Install(std::unique_ptr<T> value) {
         T* raw = value.get();
         Uninstall<T>();
-        typed_[std::type_index(typeid(T))] = raw;
-        owned_.push_back(
-            {std::type_index(typeid(T)), std::unique_ptr<void, void (*)(void*)>(
-                                             value.release(), [](void* p) { delete static_cast<T*>(p); })});
+        const std::size_t slot = detail::TypeSlot<T>();
+        if (slot >= typed_.size()) typed_.resize(slot + 1, nullptr);
+        typed_[slot] = raw;
+        owned_.push_back({slot, std::unique_ptr<void, void (*)(void*)>(
+                                    value.release(), [](void* p) { delete static_cast<T*>(p); })});
         return *raw;
     }
     template <class T>
     T* Service() const {
-        auto it = typed_.find(std::type_index(typeid(T)));
-        return it == typed_.end() ? nullptr : static_cast<T*>(it->second);
+        const std::size_t slot = detail::TypeSlot<T>();
+        return slot < typed_.size() ? static_cast<T*>(typed_[slot]) : nullptr;
     }
 
     // ---- Routines (Component::StartRoutine uses these) ----
@@ -174,9 +190,10 @@ private:
 
     template <class T>
     void Uninstall() {
-        auto key = std::type_index(typeid(T));
-        typed_.erase(key);
-        std::erase_if(owned_, [&](const auto& e) { return e.first == key; });
+        const std::size_t slot = detail::TypeSlot<T>();
+        if (slot >= typed_.size() || !typed_[slot]) return;
+        typed_[slot] = nullptr;
+        std::erase_if(owned_, [&](const auto& e) { return e.first == slot; });
     }
 
     void Register(Component& c);
@@ -232,10 +249,8 @@ private:
     std::optional<std::uint64_t> seedOverride_;
     bool hasPendingScene_ = false;
 
-    std::unordered_map<std::type_index, void*> typed_;
-    std::vector<std::pair<std::type_index, std::unique_ptr<void, void (*)(void*)>>> owned_;
-
-    Host* previousCurrent_ = nullptr;
+    std::vector<void*> typed_;  // by type slot; null: none
+    std::vector<std::pair<std::size_t, std::unique_ptr<void, void (*)(void*)>>> owned_;  // creation order
 };
 
 }  // namespace host

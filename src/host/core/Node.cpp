@@ -139,6 +139,7 @@ void Node::SetSceneRecursive(Scene* scene) {
 void Node::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     components_.push_back(std::move(component));
+    ++componentsRevision_;
     GetHost().Register(c);
 }
 
@@ -147,6 +148,7 @@ void Node::Attach(std::unique_ptr<Component> component) {
 void Node::MarkDirty() {
     if (worldDirty_) return;  // a dirty node's descendants are dirty already
     worldDirty_ = true;
+    ++poseRevision_;
     for (auto& c : children_)
         c->MarkDirty();
 }

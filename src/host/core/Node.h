@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -99,6 +100,12 @@ public:
         return raw;
     }
     std::size_t ComponentCount() const { return components_.size(); }
+    // Changes whenever a component is added to or removed from this node, so a cache of what the
+    // node carries knows when to look again.
+    std::uint32_t ComponentsRevision() const { return componentsRevision_; }
+    // Changes whenever the world pose may have changed (the node, an ancestor or the parent link
+    // moved). Equal revisions on a pose read in between mean the same world pose.
+    std::uint32_t PoseRevision() const { return poseRevision_; }
     Component& GetComponentAt(std::size_t i) const { return *components_[i]; }
 
     template <class T>
@@ -189,6 +196,8 @@ private:
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
 
+    std::uint32_t componentsRevision_ = 0;
+    std::uint32_t poseRevision_ = 0;
     mutable bool worldDirty_ = true;
     mutable Vector3 worldPosition_{};
     mutable Quaternion worldRotation_{};

@@ -114,7 +114,10 @@ float MeshRenderer::EffectiveFloat(const Material& material, std::string_view na
 }
 
 host::Bounds MeshRenderer::LocalBounds() const {
-    const std::shared_ptr<Mesh> mesh = SharedMesh();
+    return LocalBounds(SharedMesh());
+}
+
+host::Bounds MeshRenderer::LocalBounds(const std::shared_ptr<Mesh>& mesh) const {
     if (!mesh) return {};
     const bool empty = mesh->bounds.extents == Vector3::Zero() && mesh->bounds.center == Vector3::Zero();
     if (!empty || mesh->vertices.empty()) return mesh->bounds;

@@ -92,6 +92,8 @@ public:
     // ---- Bounds and visibility ----
     // The mesh's box in mesh coordinates (from its vertices when the mesh left it empty).
     host::Bounds LocalBounds() const;
+    // The same for a mesh already fetched with SharedMesh (the renderers' per-frame path).
+    host::Bounds LocalBounds(const std::shared_ptr<Mesh>& mesh) const;
     // The world box around the mesh as the node stands now.
     host::Bounds Bounds() const;
     // Seen by at least one enabled camera in the last frame drawn (false with no renderer installed).

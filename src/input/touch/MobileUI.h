@@ -53,6 +53,13 @@ public:
     static bool BrakeButtonPressed();
     static bool BoostButtonPressed();  // the pointer is on it, not necessarily pressed there
     static bool HandBrakeButtonPressed();
+    // The same queries on a given host's panel (components pass their own).
+    static bool LeftButtonPressed(host::Host& host);
+    static bool RightButtonPressed(host::Host& host);
+    static bool AccelerometrButtonPressed(host::Host& host);
+    static bool BrakeButtonPressed(host::Host& host);
+    static bool BoostButtonPressed(host::Host& host);
+    static bool HandBrakeButtonPressed(host::Host& host);
 
     // Shows the panel on touch platforms and hides it elsewhere (it stays registered).
     void Start() override;

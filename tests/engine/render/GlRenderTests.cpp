@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/render/GlContext.h"
+#include "engine/render/GlObjects.h"
 #include "engine/render/RenderCommands.h"
 #include "engine/render/RenderTestScene.h"
 #include "host/core/Application.h"
@@ -235,6 +236,34 @@ TEST(GlRender, OpenGlEsDrawsTheSameFrame) {
     for (std::size_t i = 0; i < a.pixels.size(); ++i)
         sum += std::abs(a.pixels[i] - b.pixels[i]);
     EXPECT_LT(sum / static_cast<double>(a.pixels.size()), 0.5);
+}
+
+TEST(GlRender, ObjectHandlesDeleteTheirNameOnceWhereverItMoves) {
+    std::string error;
+    auto context = engine::GlContext::Create({16, 16, false, false}, error);
+    ASSERT_NE(context, nullptr) << error;
+    GLuint name = 0;
+    {
+        engine::GlTexture texture = engine::GlTexture::Make();
+        name = texture.Id();
+        glBindTexture(GL_TEXTURE_2D, name);  // a name is a texture once bound
+        ASSERT_TRUE(glIsTexture(name));
+        engine::GlTexture moved = std::move(texture);
+        EXPECT_FALSE(texture);
+        EXPECT_EQ(moved.Id(), name);
+        engine::GlTexture assigned;
+        assigned = std::move(moved);
+        EXPECT_TRUE(glIsTexture(name)) << "moving hands the name on without deleting it";
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    EXPECT_FALSE(glIsTexture(name)) << "the last owner deleted it";
+
+    engine::GlBuffer a = engine::GlBuffer::Make(), b = engine::GlBuffer::Make();
+    const GLuint first = a.Id();
+    glBindBuffer(GL_ARRAY_BUFFER, first);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    a = std::move(b);  // the old name goes at once
+    EXPECT_FALSE(glIsBuffer(first));
 }
 
 TEST(GlRender, VisibilityMatchesTheNullRenderer) {

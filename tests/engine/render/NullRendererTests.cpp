@@ -85,6 +85,50 @@ TEST(NullRenderer, DrawsNodesAtTheirInterpolatedPoseWithTheirChildren) {
     EXPECT_EQ(item->world.GetPosition(), Vector3(2, 0, 20));
 }
 
+// Poses are kept from frame to frame: each must still follow moves, pose sources that come and
+// go, and a new node in a freed node's place.
+TEST(NullRenderer, KeptPosesFollowMovesSourcesThatComeAndGoAndReusedNodes) {
+    test::TestHost t;
+    engine::Renderer& r = *engine::InstallRenderer(t.host, {engine::RendererKind::Null});
+    AddCamera(t, {0, 0, 0}, {0, 0, 1});
+    auto drawnAt = [&](const host::MeshRenderer& renderer) {
+        for (const auto& i : r.LastFrame().items)
+            if (i.renderer == &renderer) return i.world.GetPosition();
+        return Vector3(-1, -1, -1);
+    };
+    host::MeshRenderer& body = AddMesh(t, "body", Cube(1), Plain(host::Color::White()), {0, 0, 10});
+    host::Node& child = t.host.CreateNode("child", &body.GetNode());
+    child.SetLocalPosition({1, 0, 0});
+    auto* childRenderer = child.AddComponent<host::MeshRenderer>();
+    childRenderer->SetSharedMesh(Cube(0.5f));
+    t.Frame();
+    EXPECT_EQ(drawnAt(*childRenderer), Vector3(1, 0, 10));
+
+    body.GetNode().SetPosition({0, 0, 12});
+    t.Frame();
+    EXPECT_EQ(drawnAt(body), Vector3(0, 0, 12));
+    EXPECT_EQ(drawnAt(*childRenderer), Vector3(1, 0, 12));
+
+    auto* fake = body.GetNode().AddComponent<FakeBody>();
+    fake->drawnAt = {0, 0, 15};
+    t.Frame();
+    EXPECT_EQ(drawnAt(*childRenderer), Vector3(1, 0, 15)) << "a pose source added later is seen";
+    fake->drawnAt = {0, 0, 16};
+    t.Frame();
+    EXPECT_EQ(drawnAt(body), Vector3(0, 0, 16)) << "asked again every frame";
+
+    t.host.Destroy(*fake);
+    t.Frame();  // gone at the end of this frame
+    t.Frame();
+    EXPECT_EQ(drawnAt(*childRenderer), Vector3(1, 0, 12)) << "and one removed is forgotten";
+
+    t.host.Destroy(body.GetNode());
+    t.Frame();
+    host::MeshRenderer& next = AddMesh(t, "next", Cube(1), Plain(host::Color::White()), {0, 0, 8});
+    t.Frame();
+    EXPECT_EQ(drawnAt(next), Vector3(0, 0, 8));
+}
+
 TEST(NullRenderer, CountsMeshUploadsByRevisionAndRunsTheOverlay) {
     test::TestHost t;
     engine::Renderer* r = engine::InstallRenderer(t.host, {engine::RendererKind::Null, 200, 100});

@@ -1,0 +1,74 @@
+#include "engine/render/GlTrailPass.h"
+
+#include <cstddef>
+
+#include "engine/render/GlVertexLayout.h"
+#include "host/render/RenderRegistry.h"
+#include "host/render/TrailRenderer.h"
+
+namespace engine {
+
+bool GlTrailPass::Build(ShaderDialect dialect, std::string& error) {
+    if (!program_.Build(FindShader("trail"), dialect, error)) return false;
+    color_ = program_.Uniform("uColor");
+    texturing_ = program_.Uniform("uTexturing");
+    program_.Sampler("uMainTex", 0);
+    vao_ = GlVertexArray::Make();
+    glBindVertexArray(vao_.Id());
+    vbo_ = GlBuffer::Make();
+    ibo_ = GlBuffer::Make();
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_.Id());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_.Id());
+    SetVertexLayout(sizeof(RibbonVertex),
+                    {{0, 3, 0}, {1, 2, offsetof(RibbonVertex, u)}, {2, 4, offsetof(RibbonVertex, color)}});
+    glBindVertexArray(0);
+    return true;
+}
+
+void GlTrailPass::Draw(const ViewInfo& v, GlResources& resources, RenderStats& stats) {
+    auto& registry = resources.GetHost().Statics<host::RenderRegistry>();
+    struct Range {
+        const host::TrailRenderer* trail;
+        std::uint32_t first, count;
+    };
+    std::vector<Range> ranges;
+    ribbon_.clear();
+    indices_.clear();
+    for (const host::TrailRenderer* t : registry.trails.Items()) {
+        if ((v.camera->CullingMask & (1 << t->GetNode().Layer())) == 0) continue;
+        const auto first = static_cast<std::uint32_t>(indices_.size());
+        AppendTrailRibbon(*t, v.position, ribbon_, indices_);
+        const auto count = static_cast<std::uint32_t>(indices_.size()) - first;
+        if (count) ranges.push_back({t, first, count});
+    }
+    stats.trailVertices += static_cast<int>(ribbon_.size());
+    if (ranges.empty()) return;
+    glBindVertexArray(vao_.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_.Id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ribbon_.size() * sizeof(RibbonVertex)),
+                 ribbon_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(std::uint32_t)),
+                 indices_.data(), GL_STREAM_DRAW);
+    program_.Use();
+    glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Range& r : ranges) {
+        const std::shared_ptr<host::Material> m = r.trail->SharedMaterial();
+        const host::Color c = m ? m->Color : host::Color::White();
+        const std::shared_ptr<host::Texture> tex = m ? m->GetTexture(resources.GetHost()) : nullptr;
+        glUniform4f(color_, c.r, c.g, c.b, c.a);
+        const float repeat = m && m->TextureScale.x != 0 ? 1.0f / m->TextureScale.x : 1.0f;
+        glUniform4f(texturing_, tex ? 1.0f : 0.0f, repeat, 0, 0);
+        glBindTexture(GL_TEXTURE_2D, resources.Texture(tex));
+        if (m && m->Mode == host::RenderMode::Additive)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawElements(
+            GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<std::size_t>(r.first) * sizeof(std::uint32_t)));
+        ++stats.drawCalls;
+    }
+}
+
+}  // namespace engine
