@@ -51,18 +51,6 @@ std::int64_t NowMs() {
         .count();
 }
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 std::uint64_t Hash(const std::string& text) {
     std::uint64_t h = 1469598103934665603ull;
     for (unsigned char c : text)
@@ -100,7 +88,7 @@ struct Options {
     for (std::uint64_t n = 0; n < LoadsPerWorker && !slot.stop; ++n) {
         const std::size_t t = n % TargetCount;
         const std::string input = mutator.Mutate(seeds[t]);
-        WriteText(current, std::string(fuzz::TargetName(fuzz::AllTargets[t])) + "\n" + input);
+        fuzz::WriteText(current, std::string(fuzz::TargetName(fuzz::AllTargets[t])) + "\n" + input);
         slot.beatMs = NowMs();
         loader.Load(fuzz::AllTargets[t], input);
         ++slot.loads[t];
@@ -134,7 +122,7 @@ pid_t Start(const Options& options, int index, Worker& w, const fs::path& work, 
 
 // The input a worker died on, into the corpus; its path.
 fs::path Keep(const Options& options, const fs::path& dir, const char* kind) {
-    const std::string saved = ReadText(dir / "current");
+    const std::string saved = fuzz::ReadText(dir / "current");
     const std::size_t newline = saved.find('\n');
     if (newline == std::string::npos) return {};
     const std::string target = saved.substr(0, newline);
@@ -143,12 +131,12 @@ fs::path Keep(const Options& options, const fs::path& dir, const char* kind) {
     std::snprintf(name, sizeof name, "%s-%016llx.json", kind, static_cast<unsigned long long>(Hash(input)));
     const fs::path path = options.corpus / target / name;
     fs::create_directories(path.parent_path());
-    WriteText(path, input);
+    fuzz::WriteText(path, input);
     return path;
 }
 
 void PrintTail(const fs::path& file, std::size_t lines) {
-    const std::string text = ReadText(file);
+    const std::string text = fuzz::ReadText(file);
     std::size_t at = text.size();
     for (std::size_t n = 0; n <= lines && at > 0; ++n)
         at = text.rfind('\n', at - 1) == std::string::npos ? 0 : text.rfind('\n', at - 1);
@@ -279,7 +267,7 @@ int Replay(const fs::path& corpus) {
             for (const fs::path& f : files) {
                 std::printf("%s\n", f.c_str());
                 std::fflush(stdout);
-                loader.Load(t, ReadText(f));
+                loader.Load(t, fuzz::ReadText(f));
                 ++count;
             }
         }

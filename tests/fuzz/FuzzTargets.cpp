@@ -33,18 +33,6 @@ constexpr TargetInfo Names[] = {{Target::Scene, "scene"},      {Target::Template
                                 {Target::InputTrack, "input"}, {Target::DriveTrack, "drive"},
                                 {Target::Prefs, "prefs"},      {Target::Telemetry, "telemetry"}};
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 void AddFiles(const fs::path& dir, std::vector<std::string>& out) {
     std::vector<fs::path> files;
     std::error_code ec;
@@ -216,6 +204,18 @@ void Loader::PlayAndClear(int frames) {
         for (std::size_t i = 0; i < scene->RootCount(); ++i)
             h.Destroy(scene->GetRoot(i));
     h.Frame(0);
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
 }
 
 }  // namespace fuzz

@@ -45,4 +45,8 @@ private:
     std::unique_ptr<app::Game> game_;
 };
 
+// Whole files in and out, bytes as they are (inputs may be anything).
+std::string ReadText(const std::filesystem::path& path);
+void WriteText(const std::filesystem::path& path, const std::string& text);
+
 }  // namespace fuzz

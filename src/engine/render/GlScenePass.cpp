@@ -90,6 +90,10 @@ void GlScenePass::DrawOpaque(const FrameInfo& f, const ViewInfo& v, GlTerrainPas
                              GlResources& resources, RenderStats& stats) {
     opaque_.clear();
     transparent_.clear();
+    ranks_.clear();
+    const auto rank = [this](const void* p) {
+        return ranks_.try_emplace(p, static_cast<std::uint32_t>(ranks_.size())).first->second;
+    };
     for (std::uint32_t index : v.visible) {
         const RenderItem& item = f.items[index];
         const host::MeshRenderer& r = *item.renderer;
@@ -99,13 +103,14 @@ void GlScenePass::DrawOpaque(const FrameInfo& f, const ViewInfo& v, GlTerrainPas
             if (range.IndexCount <= 0) continue;
             const host::Material* m = r.MaterialFor(s);
             if (!m) m = &resources.DefaultMaterial();
-            (m->IsTransparent() ? transparent_ : opaque_).push_back({&item, m, range, dist});
+            (m->IsTransparent() ? transparent_ : opaque_)
+                .push_back({&item, m, range, dist, rank(m), rank(item.mesh.get())});
         }
     }
     // Grouped by material, then mesh, for fewer state changes.
     std::stable_sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.material != b.material) return std::less<>()(a.material, b.material);
-        return std::less<>()(a.item->mesh.get(), b.item->mesh.get());
+        if (a.materialRank != b.materialRank) return a.materialRank < b.materialRank;
+        return a.meshRank < b.meshRank;
     });
     std::stable_sort(transparent_.begin(), transparent_.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });

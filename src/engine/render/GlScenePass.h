@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/GlObjects.h"
@@ -32,6 +33,10 @@ private:
         const host::Material* material;
         host::SubMesh range;
         float distance;
+        // Where the material and the mesh were first met in the frame's scene order: grouping by
+        // them (not by their addresses) keeps the draw order, and so ties in depth, the same on
+        // every run.
+        std::uint32_t materialRank, meshRank;
     };
     void DrawItems(const std::vector<DrawItem>& items, GlResources& resources, RenderStats& stats);
     void ApplyMaterial(const host::Material& m, const host::MeshRenderer* r, GlResources& resources);
@@ -42,6 +47,7 @@ private:
     } litLoc_{};
     GlVertexArray emptyVao_;
     std::vector<DrawItem> opaque_, transparent_;
+    std::unordered_map<const void*, std::uint32_t> ranks_;
 };
 
 }  // namespace engine

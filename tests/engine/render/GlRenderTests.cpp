@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -323,6 +324,42 @@ TEST(GlRender, ChangedMeshesAreUploadedAgainAndTheOverlayIsOnTop) {
     // The overlay texture's bottom-left texel is at the quad's bottom-left, its top-right green.
     EXPECT_TRUE(CloseTo(after.Pixel(15, 15), Color::Red(), 2));
     EXPECT_TRUE(CloseTo(after.Pixel(45, 45), Color::Green(), 2));
+}
+
+// Two quads in one plane: depth ties, so the one drawn last shows. That must be the last in the
+// scene, whatever the addresses of their materials (which change from run to run).
+TEST(GlRender, DepthTiesResolveInSceneOrderNotByAddress) {
+    for (const bool firstHasLowerAddress : {true, false}) {
+        SCOPED_TRACE(firstHasLowerAddress);
+        test::TestHost t;
+        engine::Renderer& r = t.host.Install<engine::Renderer>(MakeGl(t));
+        t.host.SetRenderHook([&r] { r.Render(); });
+        host::Camera& cam = AddCamera(t, {0, 0, -5}, {0, 0, 0});
+        cam.ClearFlags = host::CameraClearFlags::SolidColor;
+        cam.BackgroundColor = Color::Black();
+        auto quad = std::make_shared<host::Mesh>();
+        quad->vertices = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+        quad->triangles = {0, 1, 2, 0, 2, 3};
+        quad->RecalculateNormals();
+        quad->RecalculateBounds();
+        // One allocation, two materials: their address order is known.
+        auto pair = std::make_shared<std::array<host::Material, 2>>();
+        for (host::Material& m : *pair) {
+            m.Color = Color::Black();
+        }
+        (*pair)[0].EmissionColor = Color::Red();
+        (*pair)[1].EmissionColor = Color::Green();
+        std::shared_ptr<host::Material> low(pair, &(*pair)[0]), high(pair, &(*pair)[1]);
+        const auto first = firstHasLowerAddress ? low : high, second = firstHasLowerAddress ? high : low;
+        AddMesh(t, "first", quad, first, {0, 0, 0});
+        AddMesh(t, "second", quad, second, {0, 0, 0});
+        t.Frame();
+        engine::Image image;
+        ASSERT_TRUE(r.ReadPixels(image));
+        const Vector3 centre = cam.WorldToScreenPoint({0, 0, 0});
+        EXPECT_TRUE(CloseTo(image.Pixel(static_cast<int>(centre.x), static_cast<int>(centre.y)),
+                            second->EmissionColor, 2));
+    }
 }
 
 TEST(GlRender, ScreenshotWritesThePng) {
