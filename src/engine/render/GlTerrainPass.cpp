@@ -56,8 +56,12 @@ void GlTerrainPass::Draw(const ViewInfo& v, GlResources& resources, RenderStats&
                    glUniformMatrix4fv(model_, 1, GL_FALSE, model.Data());
                    float colors[16] = {}, tiles[16] = {};
                    const int layers = std::min(t.AlphamapLayers(), 4);
+                   // Every texture is resolved before any is bound: a first upload binds on the
+                   // active unit and would take the place of the layer bound there before it.
+                   GLuint textures[4];
                    for (int i = 0; i < 4; ++i) {
-                       GLuint tex = resources.White();
+                       GLuint& tex = textures[i];
+                       tex = resources.White();
                        if (i < layers) {
                            const host::TerrainLayer& layer = t.Layers[static_cast<std::size_t>(i)];
                            SetRgb(&colors[i * 4], layer.Color, 1, 1);
@@ -67,11 +71,14 @@ void GlTerrainPass::Draw(const ViewInfo& v, GlResources& resources, RenderStats&
                            Set4(&tiles[i * 4], layer.TileSize.x > 0 ? 1.0f / layer.TileSize.x : 0.0f,
                                 layer.TileSize.y > 0 ? 1.0f / layer.TileSize.y : 0.0f, lt ? 1.0f : 0.0f, 0);
                        }
+                   }
+                   const GLuint splat = resources.Texture(gt.splat);
+                   for (int i = 0; i < 4; ++i) {
                        glActiveTexture(GL_TEXTURE3 + static_cast<GLenum>(i));
-                       glBindTexture(GL_TEXTURE_2D, tex);
+                       glBindTexture(GL_TEXTURE_2D, textures[i]);
                    }
                    glActiveTexture(GL_TEXTURE2);
-                   glBindTexture(GL_TEXTURE_2D, resources.Texture(gt.splat));
+                   glBindTexture(GL_TEXTURE_2D, splat);
                    glActiveTexture(GL_TEXTURE0);
                    glUniform4fv(layerColor_, 4, colors);
                    glUniform4fv(layerTile_, 4, tiles);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <typeindex>
 
 #include "engine/render/GlContext.h"
 #include "engine/render/GlObjects.h"
@@ -14,10 +15,12 @@
 #include "engine/render/RenderTestScene.h"
 #include "host/core/Application.h"
 #include "host/core/Screen.h"
+#include "host/reflect/Resources.h"
 #include "host/render/ParticleEmitter.h"
 #include "host/render/QualitySettings.h"
 #include "host/render/RenderSettings.h"
 #include "host/render/Terrain.h"
+#include "host/render/Texture.h"
 #include "host/render/TrailRenderer.h"
 
 namespace {
@@ -210,6 +213,48 @@ TEST(GlRender, TheSceneLooksAsLit) {
     EXPECT_FALSE(CloseTo(s.At(image, {-2.5f, 4.5f, 2}), {0, 1, 1}, 60));
     const Color top = image.Pixel(kWidth / 2, kHeight - 1);
     EXPECT_GT(top.b, top.r + 0.2f);
+}
+
+// Serves in-memory textures by key, for layers that name one.
+class TextureResources final : public host::Resources {
+public:
+    explicit TextureResources(host::Host& host) : host::Resources(host) {}
+    bool HasTemplate(std::string_view) const override { return false; }
+    host::Node* InstantiateTemplate(std::string_view, host::Node*, const host::Vector3*,
+                                    const host::Quaternion*) override {
+        return nullptr;
+    }
+    const std::vector<std::string>& SceneNames() const override { return scenes_; }
+
+protected:
+    std::shared_ptr<void> LoadData(std::type_index, std::string_view) override { return nullptr; }
+
+private:
+    std::vector<std::string> scenes_;
+};
+
+// Layers 1 and 2 are textured, uploaded in the same frame: each shows its own texture.
+TEST(GlRender, EachTerrainLayerShowsItsOwnTexture) {
+    Scene s;
+    auto& resources = s.t.host.Install<host::Resources>(std::make_unique<TextureResources>(s.t.host));
+    resources.SetProvider<host::Texture>([&s](std::string_view key) {
+        const int layer = key == "layer1" ? 1 : 2;
+        return std::make_shared<host::Texture>(2, 2, s.layers[layer]);
+    });
+    for (int layer : {1, 2}) {
+        host::TerrainLayer& l = s.terrain->Layers[static_cast<std::size_t>(layer)];
+        l.Color = Color::White();
+        l.Texture = host::AssetRef<host::Texture>(layer == 1 ? "layer1" : "layer2");
+    }
+    // The first frame, the one that uploads them.
+    engine::Renderer& r = s.t.host.Install<engine::Renderer>(MakeGl(s.t));
+    s.t.host.SetRenderHook([&r] { r.Render(); });
+    s.t.host.Frame(1.0f / 60.0f);
+    engine::Image image;
+    ASSERT_TRUE(r.ReadPixels(image));
+    EXPECT_TRUE(CloseTo(s.At(image, {3.75f, 0, 0}), s.LitGround(1), 12));
+    EXPECT_TRUE(CloseTo(s.At(image, {11.25f, 0, 4}), s.LitGround(2), 12));
+    EXPECT_TRUE(CloseTo(s.At(image, {-4, 0, 2}), s.LitGround(0), 12));
 }
 
 TEST(GlRender, QualityLevelsSwitchShadowsAtRunTime) {
