@@ -98,13 +98,13 @@ std::string ColumnList(const TelemetryCsv& csv) {
     return out;
 }
 
-// The panels the spec asks for; none (said on stderr) when a pattern names no column. Patterns
-// of the default spec that name nothing are left out quietly, so older files still plot.
+// The panels a --columns list asks for; none (said on stderr) when a pattern names no column.
+// Patterns of the default list that name nothing are left out quietly, so older files still plot.
 std::optional<std::vector<Chart::Panel>> Panels(const TelemetryCsv& csv, const std::string& path,
-                                                std::string_view spec, bool lenient) {
+                                                std::string_view columns, bool lenient) {
     std::vector<Chart::Panel> panels;
     bool ok = true;
-    for (std::string_view group : Split(spec, ',')) {
+    for (std::string_view group : Split(columns, ',')) {
         Chart::Panel panel;
         std::vector<std::string> names, units;
         for (std::string_view pattern : Split(group, '+')) {
