@@ -13,15 +13,8 @@ bool GlOverlayPass::Build(ShaderDialect dialect, std::string& error) {
     if (!program_.Build(FindShader("overlay"), dialect, error)) return false;
     screen_ = program_.Uniform("uScreen");
     program_.Sampler("uTexture", 0);
-    vao_ = GlVertexArray::Make();
-    glBindVertexArray(vao_.Id());
-    vbo_ = GlBuffer::Make();
-    ibo_ = GlBuffer::Make();
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_.Id());
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_.Id());
-    SetVertexLayout(sizeof(Vertex2D),
-                    {{0, 2, 0}, {1, 2, offsetof(Vertex2D, u)}, {2, 4, offsetof(Vertex2D, r)}});
-    glBindVertexArray(0);
+    geometry_ = MakeStreamGeometry(sizeof(Vertex2D),
+                                   {{0, 2, 0}, {1, 2, offsetof(Vertex2D, u)}, {2, 4, offsetof(Vertex2D, r)}});
     return true;
 }
 
@@ -35,8 +28,7 @@ void GlOverlayPass::Draw(const Batch2D& batch, GLuint framebuffer, int width, in
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glBindVertexArray(vao_.Id());
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_.Id());
+    geometry_.Bind();
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.Vertices().size() * sizeof(Vertex2D)),
                  batch.Vertices().data(), GL_STREAM_DRAW);
     if (quads > quadCapacity_) {

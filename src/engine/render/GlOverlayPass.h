@@ -7,6 +7,7 @@
 #include "engine/render/GlObjects.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/GlResources.h"
+#include "engine/render/GlVertexLayout.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -22,8 +23,7 @@ public:
 private:
     GlProgram program_;
     GLint screen_ = -1;
-    GlVertexArray vao_;
-    GlBuffer vbo_, ibo_;
+    GlStreamGeometry geometry_;
     std::size_t quadCapacity_ = 0;  // quads the index buffer holds
 };
 

@@ -13,15 +13,9 @@ bool GlTrailPass::Build(ShaderDialect dialect, std::string& error) {
     color_ = program_.Uniform("uColor");
     texturing_ = program_.Uniform("uTexturing");
     program_.Sampler("uMainTex", 0);
-    vao_ = GlVertexArray::Make();
-    glBindVertexArray(vao_.Id());
-    vbo_ = GlBuffer::Make();
-    ibo_ = GlBuffer::Make();
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_.Id());
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_.Id());
-    SetVertexLayout(sizeof(RibbonVertex),
-                    {{0, 3, 0}, {1, 2, offsetof(RibbonVertex, u)}, {2, 4, offsetof(RibbonVertex, color)}});
-    glBindVertexArray(0);
+    geometry_ = MakeStreamGeometry(
+        sizeof(RibbonVertex),
+        {{0, 3, 0}, {1, 2, offsetof(RibbonVertex, u)}, {2, 4, offsetof(RibbonVertex, color)}});
     return true;
 }
 
@@ -43,8 +37,7 @@ void GlTrailPass::Draw(const ViewInfo& v, GlResources& resources, RenderStats& s
     }
     stats.trailVertices += static_cast<int>(ribbon_.size());
     if (ranges.empty()) return;
-    glBindVertexArray(vao_.Id());
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_.Id());
+    geometry_.Bind();
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ribbon_.size() * sizeof(RibbonVertex)),
                  ribbon_.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(std::uint32_t)),

@@ -11,4 +11,18 @@ void SetVertexLayout(GLsizei stride, std::initializer_list<GlAttribute> attribut
     }
 }
 
+void GlStreamGeometry::Bind() const {
+    glBindVertexArray(vao.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, vbo.Id());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo.Id());
+}
+
+GlStreamGeometry MakeStreamGeometry(GLsizei stride, std::initializer_list<GlAttribute> attributes) {
+    GlStreamGeometry g{GlVertexArray::Make(), GlBuffer::Make(), GlBuffer::Make()};
+    g.Bind();
+    SetVertexLayout(stride, attributes);
+    glBindVertexArray(0);
+    return g;
+}
+
 }  // namespace engine
