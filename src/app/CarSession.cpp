@@ -18,8 +18,17 @@ std::string ResolveScene(Game& game, const std::string& requested, const char* c
 
 namespace {
 
-// The rig drives one car on an empty track: the scene's own game flow, touch panel and parked
-// vehicles are switched off before anything starts.
+CarSession::Pose StartPose(host::Host& h) {
+    host::Node* start = h.FindWithTag("Respawn");
+    host::Scene& scene = h.ActiveScene();
+    for (std::size_t i = 0; !start && i < scene.RootCount(); ++i)
+        if (scene.GetRoot(i).Name() == "Start") start = &scene.GetRoot(i);
+    if (!start) return {};
+    return {start->Position(), start->Rotation()};
+}
+
+}  // namespace
+
 void ClearTrack(host::Host& h) {
     std::vector<host::Node*> off;
     for (auto* c : h.FindComponents<Zorvan::GameController>())
@@ -31,17 +40,6 @@ void ClearTrack(host::Host& h) {
     for (host::Node* node : off)
         node->SetActive(false);
 }
-
-CarSession::Pose StartPose(host::Host& h) {
-    host::Node* start = h.FindWithTag("Respawn");
-    host::Scene& scene = h.ActiveScene();
-    for (std::size_t i = 0; !start && i < scene.RootCount(); ++i)
-        if (scene.GetRoot(i).Name() == "Start") start = &scene.GetRoot(i);
-    if (!start) return {};
-    return {start->Position(), start->Rotation()};
-}
-
-}  // namespace
 
 CarSession::CarSession(const GameOptions& options, const std::string& scene, const std::string& car,
                        const char* command, std::optional<Pose> pose)

@@ -15,6 +15,10 @@ namespace app {
 
 class ScriptedDriver;
 
+// Switches off the scene's own game flow, touch panel and parked vehicles before anything starts,
+// leaving an empty track for cars placed by hand.
+void ClearTrack(host::Host& h);
+
 // A headless game with one scene loaded and a car template placed in it, driven by a
 // ScriptedDriver; advanced one physics step at a time.
 class CarSession {

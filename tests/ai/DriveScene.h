@@ -10,8 +10,8 @@
 
 #include "ai/PositioningAIControl.h"
 #include "ai/StuckRecovery.h"
+#include "app/CarSession.h"
 #include "app/Game.h"
-#include "game/GameController.h"
 #include "host/core/Host.h"
 #include "host/core/Log.h"
 #include "host/core/Node.h"
@@ -20,9 +20,7 @@
 #include "host/math/Vector3.h"
 #include "host/physics/BoxCollider.h"
 #include "host/reflect/Resources.h"
-#include "input/touch/MobileUI.h"
 #include "vehicle/CarController.h"
-#include "vehicle/VehicleController.h"
 
 namespace ai_test {
 
@@ -60,15 +58,7 @@ public:
         host::Host& h = game_.Host();
         EXPECT_TRUE(h.LoadSceneNow("test_ground"));
         game_.UseNullRenderer();
-        std::vector<host::Node*> off;
-        for (auto* c : h.FindComponents<Zorvan::GameController>())
-            off.push_back(&c->GetNode());
-        for (auto* c : h.FindComponents<Zorvan::MobileUI>())
-            off.push_back(&c->GetNode());
-        for (auto* c : h.FindComponents<Zorvan::VehicleController>())
-            off.push_back(&c->GetNode());
-        for (host::Node* node : off)
-            node->SetActive(false);
+        app::ClearTrack(h);
     }
 
     host::Host& Host() { return game_.Host(); }
