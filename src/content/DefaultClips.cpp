@@ -206,7 +206,7 @@ Buffer RollAsphalt(std::size_t n, std::uint64_t seed) {
     Normalize(hiss, 1);
     Mix(s, hiss, 0.04f);
     Modulate(s, LoopWobble(n, 2, 0.85f, 1.0f, seed + 3));
-    Normalize(s, 0.6f);
+    Normalize(s, 0.3f);  // under the engine at speed
     return s;
 }
 
@@ -218,7 +218,7 @@ Buffer RollGrass(std::size_t n, std::uint64_t seed) {
     Buffer thud = LoopNoise(n, seed + 2, Biquad::LowPass(200));
     Normalize(thud, 1);
     Mix(s, thud, 0.35f);
-    Normalize(s, 0.5f);
+    Normalize(s, 0.3f);
     return s;
 }
 
@@ -230,7 +230,7 @@ Buffer RollGravel(std::size_t n, std::uint64_t seed) {
     Buffer rumble = LoopNoise(n, seed + 2, Biquad::LowPass(250));
     Normalize(rumble, 1);
     Mix(s, rumble, 0.45f);
-    Normalize(s, 0.6f);
+    Normalize(s, 0.45f);
     return s;
 }
 
@@ -245,7 +245,7 @@ Buffer RollSand(std::size_t n, std::uint64_t seed) {
     Buffer grains = LoopGrains(n, 80, 2000, 2, seed + 3);
     Normalize(grains, 1);
     Mix(s, grains, 0.2f);
-    Normalize(s, 0.45f);
+    Normalize(s, 0.22f);
     return s;
 }
 
@@ -337,7 +337,8 @@ Buffer ImpactLight(std::size_t n, std::uint64_t seed) {
     Filter(rattle, Biquad::BandPass(1800, 2));
     Decay(rattle, 0.06);
     Mix(s, rattle, 0.4f);
-    FinishOneShot(s, 0.001, 0.03, 0.8f);
+    // Quiet beside the crash, so a harder knock always sounds louder.
+    FinishOneShot(s, 0.001, 0.03, 0.35f);
     return s;
 }
 

@@ -91,6 +91,10 @@ void VehicleSFX::Update() {
     UpdateSuspension();
 }
 
+void VehicleSFX::FixedUpdate() {
+    if (Vehicle && Vehicle->RB) stepVelocity_ = Vehicle->RB->Velocity();
+}
+
 void VehicleSFX::OnDestroy() {
     for (WheelSoundData& w : WheelSounds)
         if (w.Source) w.Source->Stop();
@@ -218,8 +222,13 @@ void VehicleSFX::PlayCollisionSound(VehicleController& vehicle, const host::Coll
     if (now - LastCollisionTime < MinTimeBetweenCollisions) return;
     LastCollisionTime = now;
     float impact = collision.relativeVelocity.Magnitude();
-    if (const host::RigidBody* other = collision.rigidBody.Get(); other && vehicle.RB)
+    if (const host::RigidBody* other = collision.rigidBody.Get(); other && vehicle.RB) {
         impact = (vehicle.RB->Velocity() - other->Velocity()).Magnitude();
+    } else if (!collision.contacts.empty()) {
+        // Continuous collision slows a fast body to what just reaches the wall before the contact
+        // is made, so the contact's own speed says little: the speed the body came in with does.
+        impact = std::max(impact, -host::Dot(stepVelocity_, collision.contacts.front().normal));
+    }
     float divider = DefaultMagnitudeDivider;
     const auto clip = GetClipForCollision(collision.layer, impact, divider);
     PlayOneShot(clip, Clamp01(impact / std::clamp(divider, 0.0f, MaxImpactDivider)));

@@ -10,6 +10,7 @@
 #include "host/core/Component.h"
 #include "host/core/Event.h"
 #include "host/core/Ref.h"
+#include "host/math/Vector3.h"
 #include "host/reflect/AssetRef.h"
 #include "host/reflect/Fields.h"
 
@@ -93,6 +94,8 @@ public:
 
     void Start() override;
     void Update() override;
+    // Keeps the body's velocity as each physics step begins, the speed an impact came in with.
+    void FixedUpdate() override;
     void OnDestroy() override;
 
     void UpdateWheels();
@@ -139,6 +142,7 @@ private:
     std::shared_ptr<host::AudioClip> defaultCollisionClip_, defaultFrictionClip_;
     std::vector<Resolved> collisionRows_, frictionRows_;
     std::vector<Played> lastPlaySoundTime_;
+    host::Vector3 stepVelocity_;
     host::Subscription collision_, collisionStay_;
 };
 
