@@ -71,7 +71,8 @@ void BM_CarSoundPerCar(benchmark::State& state) {
     std::vector<Zorvan::CarController*> fleet;
     const host::TemplateRef<Zorvan::CarController> sedan("sedan");
     for (int i = 0; i < cars; ++i) {
-        const host::Vector3 at{static_cast<float>(i % 10) * 30 - 150, 0.3f, 300 + static_cast<float>(i / 10) * 30};
+        const host::Vector3 at{static_cast<float>(i % 10) * 30 - 150, 0.3f,
+                               300 + static_cast<float>(i / 10) * 30};
         Zorvan::CarController* car = host::Instantiate(h, sedan, at, host::Quaternion::Identity());
         if (!car) {
             state.SkipWithError("no sedan");
@@ -95,7 +96,8 @@ void BM_CarSoundPerCar(benchmark::State& state) {
         for (Zorvan::CarSFX* sfx : sounds)
             sfx->Update();
         const long allocated = allocations.load(std::memory_order_relaxed) - before;
-        return std::pair(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), allocated);
+        return std::pair(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                         allocated);
     };
     for (int i = 0; i < 200; ++i)  // every surface voice made, up to speed
         frame();

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "engine/audio/RecordingAudio.h"
+#include "ground/ObjectGroundEntity.h"
 #include "host/audio/AudioSource.h"
 #include "host/audio/RegisterAudioComponents.h"
 #include "host/core/Host.h"
 #include "host/core/Node.h"
+#include "host/physics/BoxCollider.h"
 #include "host/physics/Collision.h"
+#include "host/physics/RigidBody.h"
 #include "host/reflect/ComponentRegistry.h"
 #include "host/reflect/Resources.h"
 #include "support/CarFixture.h"
@@ -55,7 +58,8 @@ struct SoundCar {
     test::CarFixture f{false};
     test::TestCar car;
     CarSFX* sfx = nullptr;
-    host::AudioSource *engine = nullptr, *effects = nullptr, *turbo = nullptr;
+    host::AudioSource *engine = nullptr, *effects = nullptr, *turbo = nullptr, *wheels = nullptr,
+                      *friction = nullptr;
 
     explicit SoundCar(int engineClips = 3, bool templateCarriesLow = true) {
         f.t.host.Install<host::Resources>(std::make_unique<ClipStore>(f.t.host));
@@ -78,7 +82,15 @@ struct SoundCar {
         effects = source("Effects");
         turbo = source("Turbo");
         turbo->ClipAsset = "clip:whine";
+        wheels = source("Wheels");
+        wheels->PlayOnAwake = false;
+        friction = source("Friction");
+        friction->ClipAsset = "clip:scrape";
         sfx = sounds.AddComponent<CarSFX>();
+        sfx->WheelsEffectSourceRef = wheels;
+        sfx->FrictionEffectSourceRef = friction;
+        sfx->DefaultFrictionClip = "clip:scrape";
+        sfx->DefaultCollisionClip = "clip:knock";
         sfx->EngineSourceRef = engine;
         sfx->OtherEffectsSource = effects;
         sfx->TurboSource = turbo;
@@ -250,6 +262,97 @@ TEST(CarSFXTest, BackfiresPickAmongTheirClipsAtRandom) {
         for (const auto& [name, count] : picks)
             EXPECT_NEAR(count, 600 / clips, clips == 1 ? 0 : 60) << name;
     }
+}
+
+// Two wheels on asphalt and two on grass: a voice each, rolling louder with speed; the voice of a
+// surface nobody stands on fades out and stops.
+TEST(CarSFXTest, OneWheelVoicePerSurfaceFollowsSpeedAndFadesWhenLeft) {
+    SoundCar c;
+    host::Host& h = c.f.t.host;
+    auto surface = [&](const char* name) {
+        host::Node& node = h.CreateNode(name);
+        auto* collider = node.AddComponent<host::BoxCollider>();
+        auto* entity = node.AddComponent<Zorvan::ObjectGroundEntity>();
+        entity->GroundConfig.Caption = name;
+        entity->GroundConfig.IdleAudioClip = std::string("clip:roll_") + name;
+        entity->GroundConfig.SlipAudioClip = std::string("clip:skid_") + name;
+        return collider;
+    };
+    host::BoxCollider* asphalt = surface("asphalt");
+    host::BoxCollider* grass = surface("grass");
+    auto touch = [&](host::BoxCollider* front, host::BoxCollider* rear) {
+        for (int i = 0; i < 4; ++i)
+            c.car.Scripted(i).Touch(0, 0, i < 2 ? front : rear);
+    };
+    auto run = [&](float speed, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            c.Frame();
+            c.car.vehicle->CurrentSpeed = speed;
+            c.sfx->UpdateWheels();
+        }
+    };
+    touch(asphalt, grass);
+    c.Frame();
+    c.sfx->SetEnabled(false);  // the car's own speed reads 0 here: only the test updates the voices
+    run(0, 10);
+    ASSERT_EQ(c.sfx->WheelSounds.size(), 2u);
+    for (const auto& voice : c.sfx->WheelSounds) {
+        EXPECT_EQ(voice.Source->Volume, 0) << "a standing car is silent";
+        EXPECT_FALSE(voice.Source->IsPlaying());
+    }
+    run(15, 60);
+    for (const auto& voice : c.sfx->WheelSounds) {
+        EXPECT_NEAR(voice.Source->Volume, 0.5f, 0.01f) << "half of full speed";
+        EXPECT_NEAR(voice.Source->Pitch, 0.95f, 0.01f);
+        EXPECT_TRUE(voice.Source->IsPlaying());
+        EXPECT_TRUE(voice.Source->Loop) << "as the template";
+    }
+    EXPECT_EQ(c.sfx->WheelSounds[0].Source->Clip()->Name(), "roll_asphalt");
+    EXPECT_EQ(c.sfx->WheelSounds[1].Source->Clip()->Name(), "roll_grass");
+    touch(grass, grass);
+    run(15, 600);  // "approximately 0" is float-epsilon small: some 9 s of exponential fade
+    EXPECT_FALSE(c.sfx->WheelSounds[0].Source->IsPlaying()) << "no wheel on asphalt";
+    EXPECT_TRUE(c.sfx->WheelSounds[1].Source->IsPlaying());
+    EXPECT_EQ(c.wheels->Volume, 0) << "the template stays silent";
+}
+
+TEST(CarSFXTest, ImpactsWaitTheirIntervalAndScrapesIgnoreBodiesMovingTogether) {
+    SoundCar c;
+    for (int i = 0; i < 30; ++i)
+        c.Frame();  // past the first visibility check
+    c.car.body->MarkVisibility(true);
+    for (int i = 0; i < 30; ++i)
+        c.Frame();
+    ASSERT_TRUE(c.car.vehicle->VehicleIsVisible());
+    host::Collision hit;
+    hit.relativeVelocity = {0, 0, 10};
+    auto impacts = [&] {
+        c.effects->Stop();
+        c.car.vehicle->CollisionAction.SafeInvoke(*c.car.vehicle, hit);
+        return c.effects->OneShotCount();
+    };
+    EXPECT_EQ(impacts(), 1u);
+    for (int i = 0; i < 2; ++i)
+        c.Frame();  // 0.04 s
+    EXPECT_EQ(impacts(), 0u) << "within 0.1 s of the last";
+    for (int i = 0; i < 4; ++i)
+        c.Frame();
+    EXPECT_EQ(impacts(), 1u);
+
+    // Rubbing against a body that moves with the car at 5 m/s closing speed: no scrape.
+    host::Node& other = c.f.t.host.CreateNode("Other");
+    auto* body = other.AddComponent<host::RigidBody>();
+    c.Frame();
+    hit.rigidBody = body;
+    hit.relativeVelocity = {0, 0, 5};
+    c.car.vehicle->CurrentSpeed = 10;
+    body->SetVelocity({0, 0, 5});  // the car stands, so they close at 5
+    c.car.vehicle->CollisionStayAction.SafeInvoke(*c.car.vehicle, hit);
+    EXPECT_FALSE(c.friction->IsPlaying());
+    body->SetVelocity({0, 0, 5.1f});
+    c.car.vehicle->CollisionStayAction.SafeInvoke(*c.car.vehicle, hit);
+    EXPECT_TRUE(c.friction->IsPlaying());
+    EXPECT_EQ(c.sfx->CurrentFrictionClip->Name(), "scrape");
 }
 
 }  // namespace
