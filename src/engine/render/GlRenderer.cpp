@@ -117,6 +117,12 @@ void GlRenderer::Finish() {
     glFinish();
 }
 
+void GlRenderer::SetInstancing(bool on) {
+    const int n = on ? GlInstanceBuffer::MaxPerDraw : 1;
+    impl_->scene.SetMaxInstances(n);
+    impl_->shadow.SetMaxInstances(n);
+}
+
 bool GlRenderer::UsesEs() const {
     return impl_->dialect == ShaderDialect::Es300;
 }

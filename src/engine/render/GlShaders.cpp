@@ -41,6 +41,21 @@ namespace {
     "    vec4 uLightSpot[16];\n"       \
     "};\n"
 
+// World and normal matrices of the objects one instanced draw covers (the layout of
+// GlInstanceBuffer: 7 vec4 per instance, 128 instances), bound to point 1.
+#define ZORVAN_GLSL_INSTANCES                                                                \
+    "layout(std140) uniform Instances {\n"                                                   \
+    "    vec4 uInstance[896];\n"                                                             \
+    "};\n"                                                                                   \
+    "mat4 InstanceModel() {\n"                                                               \
+    "    int b = gl_InstanceID * 7;\n"                                                       \
+    "    return mat4(uInstance[b], uInstance[b + 1], uInstance[b + 2], uInstance[b + 3]);\n" \
+    "}\n"                                                                                    \
+    "mat3 InstanceNormal() {\n"                                                              \
+    "    int b = gl_InstanceID * 7 + 4;\n"                                                   \
+    "    return mat3(uInstance[b].xyz, uInstance[b + 1].xyz, uInstance[b + 2].xyz);\n"       \
+    "}\n"
+
 #define ZORVAN_GLSL_FOG                                                                                   \
     "float FogVisibility(float dist) {\n"                                                                 \
     "    float mode = uFogColor.w;\n"                                                                     \
@@ -114,19 +129,17 @@ namespace {
 
 // ---- Programs ----
 
-constexpr const char* kLitVertex = ZORVAN_GLSL_PRECISION ZORVAN_GLSL_FRAME R"(
+constexpr const char* kLitVertex = ZORVAN_GLSL_PRECISION ZORVAN_GLSL_FRAME ZORVAN_GLSL_INSTANCES R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUV;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = InstanceModel() * vec4(aPosition, 1.0);
     vWorldPos = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = InstanceNormal() * aNormal;
     vUV = aUV;
     gl_Position = uViewProj * world;
 }
@@ -214,11 +227,11 @@ void main() {
 }
 )";
 
-constexpr const char* kShadowVertex = ZORVAN_GLSL_PRECISION R"(
+constexpr const char* kShadowVertex = ZORVAN_GLSL_PRECISION ZORVAN_GLSL_INSTANCES R"(
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uLightModelViewProj;
 void main() {
-    gl_Position = uLightModelViewProj * vec4(aPosition, 1.0);
+    gl_Position = uLightModelViewProj * (InstanceModel() * vec4(aPosition, 1.0));
 }
 )";
 
@@ -347,6 +360,7 @@ void main() {
 #undef ZORVAN_GLSL_PRECISION
 #undef ZORVAN_GLSL_FRAME
 #undef ZORVAN_GLSL_FOG
+#undef ZORVAN_GLSL_INSTANCES
 #undef ZORVAN_GLSL_LIGHTING
 
 }  // namespace
