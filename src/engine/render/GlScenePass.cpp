@@ -36,8 +36,10 @@ bool GlScenePass::Build(ShaderDialect dialect, std::string& error) {
 }
 
 void GlScenePass::Begin(const FrameInfo& f, const ViewInfo& v, GLuint framebuffer, GLuint shadowMap,
-                        RenderStats& stats) {
+                        bool glow, RenderStats& stats) {
+    glow_ = glow;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GlTarget::WriteGlow(false);
     glViewport(v.x, v.y, v.width, v.height);
     glScissor(v.x, v.y, v.width, v.height);
     glEnable(GL_SCISSOR_TEST);
@@ -51,6 +53,13 @@ void GlScenePass::Begin(const FrameInfo& f, const ViewInfo& v, GLuint framebuffe
                                        : cam.BackgroundColor;
             glClearColor(bg.r, bg.g, bg.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (glow_) {
+                // The glow starts black whatever colour the view clears to.
+                static constexpr GLfloat kBlack[4] = {0, 0, 0, 0};
+                GlTarget::WriteGlow(true);
+                glClearBufferfv(GL_COLOR, 1, kBlack);
+                GlTarget::WriteGlow(false);
+            }
             break;
         }
         case host::CameraClearFlags::Depth:
@@ -124,10 +133,12 @@ void GlScenePass::DrawOpaque(const FrameInfo& f, const ViewInfo& v, GlTerrainPas
     }
 
     terrains.Draw(v, resources, stats);
+    GlTarget::WriteGlow(glow_);
     DrawAll(opaque_, opaqueDraws_, resources, stats);
 }
 
 void GlScenePass::DrawTransparent(GlResources& resources, RenderStats& stats) {
+    GlTarget::WriteGlow(glow_);
     DrawAll(transparent_, transparentDraws_, resources, stats);
 }
 
@@ -224,7 +235,7 @@ void GlScenePass::DrawAll(const std::vector<DrawItem>& items, const std::vector<
     lit_.Use();
     const host::Material* lastMaterial = nullptr;
     const host::MeshRenderer* lastRenderer = nullptr;
-    int lastReceive = -1;
+    float lastFlags[2] = {-1, -1};
     for (const Draw& dr : draws) {
         const DrawItem& d = items[dr.first];
         const host::MeshRenderer* r = d.item->renderer;
@@ -236,9 +247,11 @@ void GlScenePass::DrawAll(const std::vector<DrawItem>& items, const std::vector<
             lastMaterial = d.material;
         }
         lastRenderer = r;
-        if (const int receive = r->ReceiveShadows ? 1 : 0; receive != lastReceive) {
-            glUniform4f(litLoc_.flags, static_cast<float>(receive), 0, 0, 0);
-            lastReceive = receive;
+        const float flags[2] = {r->ReceiveShadows ? 1.0f : 0.0f, host::Mathf::Clamp01(d.material->ClearCoat)};
+        if (flags[0] != lastFlags[0] || flags[1] != lastFlags[1]) {
+            glUniform4f(litLoc_.flags, flags[0], flags[1], 0, 0);
+            lastFlags[0] = flags[0];
+            lastFlags[1] = flags[1];
         }
         if (d.material->Mode == host::RenderMode::Additive)
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);

@@ -8,6 +8,7 @@
 #include "engine/render/GlObjects.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/GlResources.h"
+#include "engine/render/GlTarget.h"
 #include "engine/render/GlVertexLayout.h"
 #include "engine/render/Renderer.h"
 
@@ -23,8 +24,9 @@ class GlTerrainPass;
 class GlScenePass {
 public:
     bool Build(ShaderDialect dialect, std::string& error);
-    // Targets the view's rectangle of `framebuffer`, clears and draws the sky.
-    void Begin(const FrameInfo& f, const ViewInfo& v, GLuint framebuffer, GLuint shadowMap,
+    // Targets the view's rectangle of `framebuffer`, clears and draws the sky. With `glow`, the lit
+    // draws write their emission to the target's glow too (GlTarget::WriteGlow).
+    void Begin(const FrameInfo& f, const ViewInfo& v, GLuint framebuffer, GLuint shadowMap, bool glow,
                RenderStats& stats);
     void DrawOpaque(const FrameInfo& f, const ViewInfo& v, GlTerrainPass& terrains, GlResources& resources,
                     RenderStats& stats);
@@ -74,6 +76,7 @@ private:
     std::vector<Draw> opaqueDraws_, transparentDraws_;
     std::unordered_map<const void*, std::uint32_t> ranks_;
     int maxInstances_ = GlInstanceBuffer::MaxPerDraw;
+    bool glow_ = false;
 };
 
 }  // namespace engine
