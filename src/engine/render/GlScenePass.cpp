@@ -189,14 +189,19 @@ void GlScenePass::Merge(const std::vector<DrawItem>& items, Draw& d) {
         NormalMatrix(world, normal);
         const auto base = static_cast<std::uint32_t>(streamVertices_.size() / 8);
         const std::size_t n = mesh.vertices.size();
-        for (std::size_t i = 0; i < n; ++i) {
+        streamVertices_.resize(streamVertices_.size() + n * 8);
+        float* out = streamVertices_.data() + static_cast<std::size_t>(base) * 8;
+        for (std::size_t i = 0; i < n; ++i, out += 8) {
             const host::Vector3 p = world.MultiplyPoint3x4(mesh.vertices[i]);
             const host::Vector3& nn = mesh.normals[i];
-            const host::Vector2 uv = i < mesh.uv.size() ? mesh.uv[i] : host::Vector2{0, 0};
-            streamVertices_.insert(streamVertices_.end(),
-                                   {p.x, p.y, p.z, normal[0] * nn.x + normal[3] * nn.y + normal[6] * nn.z,
-                                    normal[1] * nn.x + normal[4] * nn.y + normal[7] * nn.z,
-                                    normal[2] * nn.x + normal[5] * nn.y + normal[8] * nn.z, uv.x, uv.y});
+            out[0] = p.x;
+            out[1] = p.y;
+            out[2] = p.z;
+            out[3] = normal[0] * nn.x + normal[3] * nn.y + normal[6] * nn.z;
+            out[4] = normal[1] * nn.x + normal[4] * nn.y + normal[7] * nn.z;
+            out[5] = normal[2] * nn.x + normal[5] * nn.y + normal[8] * nn.z;
+            out[6] = i < mesh.uv.size() ? mesh.uv[i].x : 0.0f;
+            out[7] = i < mesh.uv.size() ? mesh.uv[i].y : 0.0f;
         }
         // Out-of-range indices collapse onto the mesh's first vertex, as an upload does.
         const auto end = static_cast<std::size_t>(item.range.IndexStart + item.range.IndexCount);
