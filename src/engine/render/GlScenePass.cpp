@@ -184,32 +184,44 @@ void GlScenePass::Merge(const std::vector<DrawItem>& items, Draw& d) {
     for (std::size_t k = d.first; k < d.first + d.count; ++k) {
         const DrawItem& item = items[k];
         const host::Mesh& mesh = *item.item->mesh;
-        const host::Matrix4x4& world = item.item->world;
-        float normal[9];
-        NormalMatrix(world, normal);
+        // Locals, so the compiler need not fear the output aliasing them.
+        float w[16], nm[9];
+        std::copy(item.item->world.Data(), item.item->world.Data() + 16, w);
+        NormalMatrix(item.item->world, nm);
         const auto base = static_cast<std::uint32_t>(streamVertices_.size() / 8);
-        const std::size_t n = mesh.vertices.size();
+        const std::size_t n = mesh.vertices.size(), uvs = std::min(mesh.uv.size(), n);
+        const host::Vector3* vertices = mesh.vertices.data();
+        const host::Vector3* normals = mesh.normals.data();
         streamVertices_.resize(streamVertices_.size() + n * 8);
         float* out = streamVertices_.data() + static_cast<std::size_t>(base) * 8;
         for (std::size_t i = 0; i < n; ++i, out += 8) {
-            const host::Vector3 p = world.MultiplyPoint3x4(mesh.vertices[i]);
-            const host::Vector3& nn = mesh.normals[i];
-            out[0] = p.x;
-            out[1] = p.y;
-            out[2] = p.z;
-            out[3] = normal[0] * nn.x + normal[3] * nn.y + normal[6] * nn.z;
-            out[4] = normal[1] * nn.x + normal[4] * nn.y + normal[7] * nn.z;
-            out[5] = normal[2] * nn.x + normal[5] * nn.y + normal[8] * nn.z;
-            out[6] = i < mesh.uv.size() ? mesh.uv[i].x : 0.0f;
-            out[7] = i < mesh.uv.size() ? mesh.uv[i].y : 0.0f;
+            const host::Vector3 p = vertices[i], nn = normals[i];
+            out[0] = w[0] * p.x + w[4] * p.y + w[8] * p.z + w[12];
+            out[1] = w[1] * p.x + w[5] * p.y + w[9] * p.z + w[13];
+            out[2] = w[2] * p.x + w[6] * p.y + w[10] * p.z + w[14];
+            out[3] = nm[0] * nn.x + nm[3] * nn.y + nm[6] * nn.z;
+            out[4] = nm[1] * nn.x + nm[4] * nn.y + nm[7] * nn.z;
+            out[5] = nm[2] * nn.x + nm[5] * nn.y + nm[8] * nn.z;
+            out[6] = 0;
+            out[7] = 0;
+        }
+        out = streamVertices_.data() + static_cast<std::size_t>(base) * 8;
+        for (std::size_t i = 0; i < uvs; ++i) {
+            out[i * 8 + 6] = mesh.uv[i].x;
+            out[i * 8 + 7] = mesh.uv[i].y;
         }
         // Out-of-range indices collapse onto the mesh's first vertex, as an upload does.
-        const auto end = static_cast<std::size_t>(item.range.IndexStart + item.range.IndexCount);
-        for (auto t = static_cast<std::size_t>(item.range.IndexStart); t < end; ++t) {
-            const int index = mesh.triangles[t];
-            streamIndices_.push_back(base + (index >= 0 && static_cast<std::size_t>(index) < n
-                                                 ? static_cast<std::uint32_t>(index)
-                                                 : 0u));
+        const auto first = static_cast<std::size_t>(item.range.IndexStart);
+        const auto count = static_cast<std::size_t>(item.range.IndexCount);
+        const std::size_t at = streamIndices_.size();
+        streamIndices_.resize(at + count);
+        std::uint32_t* idx = streamIndices_.data() + at;
+        const int* triangles = mesh.triangles.data() + first;
+        for (std::size_t t = 0; t < count; ++t) {
+            const int index = triangles[t];
+            idx[t] =
+                base +
+                (index >= 0 && static_cast<std::size_t>(index) < n ? static_cast<std::uint32_t>(index) : 0u);
         }
     }
     d.indexCount = static_cast<std::uint32_t>(streamIndices_.size()) - d.indexStart;
