@@ -277,13 +277,17 @@ void main() {
 }
 )";
 
-constexpr const char* kSkyFragment = ZORVAN_GLSL_PRECISION ZORVAN_GLSL_FRAME ZORVAN_GLSL_SKY R"(
+constexpr const char* kSkyFragment =
+    ZORVAN_GLSL_PRECISION ZORVAN_GLSL_FRAME ZORVAN_GLSL_FOG ZORVAN_GLSL_SKY R"(
 in vec2 vNdc;
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uCameraPos.xyz);
     vec3 c = SkyColor(dir);
+    // Beyond the ground drawn, the haze of fog at a great distance, thinning up the sky.
+    float haze = 1.0 - FogVisibility(2000.0);
+    c = mix(c, uFogColor.rgb, haze * (dir.y < 0.0 ? 1.0 : pow(1.0 - dir.y, 8.0)));
     if (uSunDir.w > 0.5) {
         float s = max(dot(dir, uSunDir.xyz), 0.0);
         c += uSunColor.rgb * (pow(s, 800.0) * 2.0 + pow(s, 12.0) * 0.15);
