@@ -9,6 +9,7 @@
 #include "content/PrimitiveMeshes.h"
 #include "content/RegisterContentComponents.h"
 #include "content/UiSprites.h"
+#include "damage/RegisterDamageComponents.h"
 #include "engine/audio/OpenAlAudio.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/physics/BulletWorld.h"
@@ -67,6 +68,7 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     Zorvan::RegisterVehicleComponents(registry);
     Zorvan::RegisterAIComponents(registry);
     Zorvan::RegisterFeedbackComponents(registry);
+    Zorvan::RegisterDamageComponents(registry);
     Zorvan::RegisterGameComponents(registry);
     Zorvan::RegisterInputComponents(registry);
     Zorvan::RegisterCameraComponents(registry);

@@ -1,0 +1,373 @@
+#include "damage/VehicleDamageController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "damage/DetachableObject.h"
+#include "foundation/ActionExtentions.h"
+#include "foundation/MathExtentions.h"
+#include "foundation/TransformExtensions.h"
+#include "host/core/Host.h"
+#include "host/core/Log.h"
+#include "host/core/Node.h"
+#include "host/math/Mathf.h"
+#include "host/math/Noise.h"
+#include "host/math/Quaternion.h"
+#include "host/mesh/MeshFilter.h"
+#include "host/physics/Collision.h"
+#include "host/reflect/StateHash.h"
+
+namespace Zorvan {
+
+namespace {
+
+template <class T>
+bool Listed(const std::vector<host::Ref<T>>& list, const T* item) {
+    return std::any_of(list.begin(), list.end(), [item](const host::Ref<T>& r) { return r.Get() == item; });
+}
+
+host::Vector3 ClampLength(const host::Vector3& v, float max) {
+    const float length = v.Magnitude();
+    return length > max && length > 0 ? v * (max / length) : v;
+}
+
+}  // namespace
+
+host::Vector3 VehicleDamageController::CenterPoint() const {
+    return TR().TransformPoint(LocalCenterPoint);
+}
+
+bool VehicleDamageController::Skipped(const host::Node& node) const {
+    for (const host::Ref<host::Node>& root : IgnoreFindInChildsMeshesAndColliders)
+        if (root && TransformExtensions::CheckParent(node, root.Get())) return true;
+    return false;
+}
+
+void VehicleDamageController::AddMesh(host::Node& node, std::shared_ptr<host::Mesh> mesh,
+                                      host::MeshCollider* collider) {
+    DamageMeshData& entry = DamageableMeshes.emplace_back();
+    entry.Transform = node;
+    entry.MeshCollider = collider;
+    entry.Mesh = std::move(mesh);
+    entry.Verts = entry.Mesh->vertices;
+    const std::size_t n = entry.Verts.size();
+    entry.Moved.assign(n, 0);
+    entry.MovedList.reserve(n);
+    entry.Touched.assign(n, 0);
+    // The triangles around each vertex, so a dent redoes only its own normals.
+    const std::vector<int>& tris = entry.Mesh->triangles;
+    entry.TriangleStart.assign(n + 1, 0);
+    auto valid = [n](int i) { return i >= 0 && static_cast<std::size_t>(i) < n; };
+    const std::size_t triangleCount = tris.size() / 3;
+    auto whole = [&](std::size_t t) {
+        return valid(tris[3 * t]) && valid(tris[3 * t + 1]) && valid(tris[3 * t + 2]);
+    };
+    for (std::size_t t = 0; t < triangleCount; ++t)
+        if (whole(t))
+            for (int k = 0; k < 3; ++k)
+                ++entry.TriangleStart[static_cast<std::size_t>(tris[3 * t + k]) + 1];
+    for (std::size_t v = 0; v < n; ++v)
+        entry.TriangleStart[v + 1] += entry.TriangleStart[v];
+    entry.Triangles.assign(static_cast<std::size_t>(entry.TriangleStart[n]), 0);
+    std::vector<int> fill(entry.TriangleStart.begin(), entry.TriangleStart.end() - 1);
+    for (std::size_t t = 0; t < triangleCount; ++t)
+        if (whole(t))
+            for (int k = 0; k < 3; ++k)
+                entry.Triangles[static_cast<std::size_t>(fill[static_cast<std::size_t>(tris[3 * t + k])]++)] =
+                    static_cast<int>(t);
+    entry.TriangleTouched.assign(triangleCount, 0);
+    entry.Affected.reserve(n);
+}
+
+void VehicleDamageController::Start() {
+    host::Node& root = TR();
+    RB = root.GetComponent<host::RigidBody>();
+
+    for (host::MeshRenderer* renderer : root.GetComponentsInChildren<host::MeshRenderer>()) {
+        host::Node& node = renderer->GetNode();
+        if (Listed(IgnoreDeformMeshes, renderer) || Skipped(node)) continue;
+        const std::shared_ptr<host::Mesh> shown = renderer->SharedMesh();
+        if (!shown || shown->vertices.empty()) continue;
+        // The renderer's own copy, so a dent never shows on another car sharing the model.
+        std::shared_ptr<host::Mesh> mesh;
+        host::MeshFilter* filter = node.GetComponent<host::MeshFilter>();
+        if (filter && filter->SharedMesh() == shown) {
+            mesh = filter->MeshInstance();
+        } else {
+            mesh = std::make_shared<host::Mesh>(*shown);
+            renderer->SetSharedMesh(mesh);
+        }
+        host::MeshCollider* collider = node.GetComponent<host::MeshCollider>();
+        if (collider && Listed(IgnoreDeformColliders, collider)) collider = nullptr;
+        if (collider) collider->SetSharedMesh(mesh);
+        AddMesh(node, std::move(mesh), collider);
+    }
+    if (DamageableMeshes.empty())
+        GetLog().Error("DeformMeshes not found (Maybe the 'Read/Write Enabled' checkbox is disabled)");
+
+    for (host::MeshCollider* collider : root.GetComponentsInChildren<host::MeshCollider>()) {
+        if (Listed(IgnoreDeformColliders, collider) || Skipped(collider->GetNode())) continue;
+        const std::shared_ptr<host::Mesh> shape = collider->SharedMesh();
+        if (!shape || shape->vertices.empty()) continue;
+        const bool taken =
+            std::any_of(DamageableMeshes.begin(), DamageableMeshes.end(),
+                        [collider](const DamageMeshData& e) { return e.MeshCollider.Get() == collider; });
+        if (taken) continue;
+        // The collider keeps its authored shape until its first dent.
+        AddMesh(collider->GetNode(), std::make_shared<host::Mesh>(*shape), collider);
+    }
+
+    DetachableObjects.clear();
+    for (DetachableObject* part : root.GetComponentsInChildren<DetachableObject>())
+        DetachableObjects.emplace_back(part);
+    MoveObjects.clear();
+    for (MoveableDO* part : root.GetComponentsInChildren<MoveableDO>(true))
+        MoveObjects.emplace_back(part);
+    DamageableObjects.clear();
+    for (DamageableObject* part : root.GetComponentsInChildren<DamageableObject>()) {
+        part->LocalCenterPoint();  // taken now, from the undented mesh
+        DamageableObjects.emplace_back(host::Ref<DamageableObject>(part));
+    }
+    for (const host::Ref<MoveableDO>& part : MoveObjects)
+        part->LocalCenterPoint();
+
+    host::Vector3 sum;
+    std::size_t count = 0;
+    for (const DamageMeshData& entry : DamageableMeshes) {
+        const host::Vector3 offset = entry.Transform->LocalPosition();
+        for (const host::Vector3& v : entry.Verts)
+            sum += v + offset;
+        count += entry.Verts.size();
+    }
+    // With no geometry at all the root's origin stands in, so the centre-dependent steps stay finite.
+    LocalCenterPoint = count > 0 ? sum / static_cast<float>(count) : host::Vector3{};
+    started_ = true;
+}
+
+void VehicleDamageController::OnCollisionEnter(const host::Collision& collision) {
+    OnCollision(collision, false);
+}
+
+void VehicleDamageController::OnCollisionStay(const host::Collision& collision) {
+    OnCollision(collision, true);
+}
+
+void VehicleDamageController::OnCollision(const host::Collision& collision, bool fromStayCollistion) {
+    if (!started_) return;
+    const float now = GetHost().GetTime().Now();
+    if (now - LastHitTime < MinTimeBetweenCollisions) return;
+
+    const std::size_t n =
+        std::min(collision.ContactCount(), static_cast<std::size_t>(std::max(MaxContactPoints, 0)));
+    const float impulse =
+        host::Mathf::Clamp(collision.impulse.Magnitude() * 0.001f, 0.0f, MaxImpulseMagnitude);
+    const float speed = collision.relativeVelocity.Magnitude();
+
+    float massFactor = 1;
+    const host::RigidBody* other = collision.rigidBody.Get();
+    if (other && !other->IsKinematic) {
+        const float ownMass = RB ? RB->Mass : 0.0f;
+        const float r = ownMass > 0 ? host::Mathf::Clamp01(other->Mass / ownMass) : 1.0f;
+        massFactor = r > 0.1f ? 1.0f : std::sqrt(r);
+    }
+
+    if (std::max(speed, fromStayCollistion ? impulse : 0.0f) * DamageFactor <= 1) return;
+
+    host::Vector3 F, N;
+    if (fromStayCollistion && impulse > speed) {
+        F = ClampLength(collision.impulse * 0.001f, MaxImpulseMagnitude);
+        N = collision.impulse.Normalized();
+    }
+    const host::Vector3 center = CenterPoint();
+    for (std::size_t i = 0; i < n; ++i) {
+        const host::ContactPoint& contact = collision.GetContact(i);
+        host::Vector3 force, normal;
+        if (!fromStayCollistion) {
+            force = collision.relativeVelocity;
+            normal = contact.normal;
+        } else {
+            if (speed > impulse) {
+                N = contact.normal;
+                F = collision.relativeVelocity;
+            }
+            if (host::Dot(F, contact.point - center) > 0) {
+                force = -F;
+                normal = -N;
+            } else {
+                force = F;
+                normal = N;
+            }
+        }
+        SetDamage({contact.point, force, normal, massFactor});
+        if (EnableLogAndGizmo) {
+            CurrentGizmoIndex =
+                CurrentGizmoIndex + 1 >= static_cast<int>(GizmosData.size()) ? 0 : CurrentGizmoIndex + 1;
+            GizmosData[static_cast<std::size_t>(CurrentGizmoIndex)] = {contact.point, contact.normal, force};
+        }
+    }
+    if (EnableLogAndGizmo) {
+        if (speed > impulse || !fromStayCollistion)
+            GetLog().Info("relativeVelocity {0}", speed);
+        else
+            GetLog().Info("impuls {0}", impulse);
+    }
+    FinalizeDamage();
+    LastHitTime = now;
+}
+
+void VehicleDamageController::SetDamage(const DamageData& data) {
+    const host::Vector3 CF = ClampLength(data.DamageForce, MaxCollisionMagnitude);
+    const host::Vector3 d = CF.Normalized();
+    const host::Vector3 c = CenterPoint();
+    const float k = host::Mathf::Clamp01(host::Dot(data.SurfaceNormal, d)) *
+                    (host::Dot(d, (c - data.DamagePoint).Normalized()) + 1) * 0.3f;
+    if (!(k > 0.02f)) return;
+
+    const float damage = CF.Magnitude() * DamageFactor * data.MassFactor;
+    const float radius = MaxDeformRadiusInMaxMag * damage / MaxCollisionMagnitude;
+    const float R2 = radius * radius;
+    const float depth = DamageFactor * k * 0.01f;
+    auto w = [this, R2](float s) { return DamageDistanceCurve.Evaluate(s / R2); };
+    const float noiseScale = static_cast<float>(NoiseSize);
+
+    for (DamageMeshData& entry : DamageableMeshes) {
+        const host::Node* node = entry.Transform.Get();
+        if (!node || !entry.Mesh) continue;
+        const host::Vector3 p = node->InverseTransformPoint(data.DamagePoint);
+        const host::Bounds box(p, host::Vector3{radius, radius, radius});
+        if (!box.Intersects(entry.Mesh->bounds)) continue;
+        const host::Vector3 f = host::Inverse(node->Rotation()) * CF;
+        const host::Vector3 push = f * (depth * DeformMultiplier);
+        for (std::size_t i = 0; i < entry.Verts.size(); ++i) {
+            host::Vector3& v = entry.Verts[i];
+            const float s = (v - p).SqrMagnitude();
+            if (!(s < R2)) continue;
+            const float noise =
+                UseNoise ? host::PerlinNoise(noiseScale * v.x, noiseScale * v.y) + 0.5f : 1.0f;
+            v += push * (w(s) * noise);
+            if (!entry.Moved[i]) {
+                entry.Moved[i] = 1;
+                entry.MovedList.push_back(static_cast<int>(i));
+            }
+            entry.Damaged = true;
+        }
+    }
+
+    for (DamageableObjectData& acc : DamageableObjects) {
+        const DamageableObject* part = acc.DamageableObject.Get();
+        if (!part || part->IsPendingDestroy() || part->IsDead()) continue;
+        const float s =
+            (part->GetNode().TransformPoint(part->LocalCenterPoint()) - data.DamagePoint).SqrMagnitude();
+        if (s < R2) acc.TrySetMaxDamage(damage * w(s) * k);
+    }
+
+    for (const host::Ref<MoveableDO>& ref : MoveObjects) {
+        MoveableDO* part = ref.Get();
+        if (!part || part->IsPendingDestroy() || part->IsDead()) continue;
+        const host::Node& node = part->GetNode();
+        const float s = (node.TransformPoint(part->LocalCenterPoint()) - data.DamagePoint).SqrMagnitude();
+        if (!(s < R2)) continue;
+        const host::Vector3 f = host::Inverse(node.Rotation()) * CF;
+        part->MoveObject(f * (depth * w(s) * DeformMultiplier));
+    }
+
+    for (const host::Ref<DetachableObject>& ref : DetachableObjects) {
+        DetachableObject* part = ref.Get();
+        if (!part || part->IsPendingDestroy()) continue;
+        const host::Vector3 p = part->GetNode().InverseTransformPoint(data.DamagePoint);
+        for (const host::Vector3& q : part->DamageCheckPoints) {
+            const float s = (q - p).SqrMagnitude();
+            if (s < R2) part->SetDamageForce(damage * k * w(s));
+        }
+    }
+
+    ActionExtentions::SafeInvoke(OnDamageAction, data);
+}
+
+void VehicleDamageController::UpdateNormals(DamageMeshData& entry) {
+    host::Mesh& mesh = *entry.Mesh;
+    if (mesh.normals.size() != mesh.vertices.size()) return;
+    if (++entry.Stamp == 0) {  // the stamps wrapped: start them over
+        std::fill(entry.Touched.begin(), entry.Touched.end(), 0u);
+        std::fill(entry.TriangleTouched.begin(), entry.TriangleTouched.end(), 0u);
+        entry.Stamp = 1;
+    }
+    const std::uint32_t stamp = entry.Stamp;
+    const std::vector<int>& tris = mesh.triangles;
+    // Every vertex of a triangle that a moved vertex belongs to gets its normal again.
+    entry.Affected.clear();
+    for (int m : entry.MovedList)
+        for (int a = entry.TriangleStart[static_cast<std::size_t>(m)];
+             a < entry.TriangleStart[static_cast<std::size_t>(m) + 1]; ++a) {
+            const std::size_t t = static_cast<std::size_t>(entry.Triangles[static_cast<std::size_t>(a)]);
+            for (int k = 0; k < 3; ++k) {
+                const std::size_t u = static_cast<std::size_t>(tris[3 * t + static_cast<std::size_t>(k)]);
+                if (entry.Touched[u] == stamp) continue;
+                entry.Touched[u] = stamp;
+                entry.Affected.push_back(static_cast<int>(u));
+                mesh.normals[u] = {};
+            }
+        }
+    // Each triangle around an affected vertex adds its area-weighted face normal once.
+    for (int u : entry.Affected)
+        for (int a = entry.TriangleStart[static_cast<std::size_t>(u)];
+             a < entry.TriangleStart[static_cast<std::size_t>(u) + 1]; ++a) {
+            const std::size_t t = static_cast<std::size_t>(entry.Triangles[static_cast<std::size_t>(a)]);
+            if (entry.TriangleTouched[t] == stamp) continue;
+            entry.TriangleTouched[t] = stamp;
+            const std::size_t ia = static_cast<std::size_t>(tris[3 * t]),
+                              ib = static_cast<std::size_t>(tris[3 * t + 1]),
+                              ic = static_cast<std::size_t>(tris[3 * t + 2]);
+            const host::Vector3& va = mesh.vertices[ia];
+            const host::Vector3 face = host::Cross(mesh.vertices[ib] - va, mesh.vertices[ic] - va);
+            for (std::size_t x : {ia, ib, ic})
+                if (entry.Touched[x] == stamp) mesh.normals[x] += face;
+        }
+    for (int u : entry.Affected)
+        mesh.normals[static_cast<std::size_t>(u)] = mesh.normals[static_cast<std::size_t>(u)].Normalized();
+}
+
+void VehicleDamageController::FinalizeDamage() {
+    for (DamageMeshData& entry : DamageableMeshes) {
+        if (!entry.Damaged) continue;
+        if (entry.Mesh && entry.Mesh->vertices.size() == entry.Verts.size()) {
+            std::copy(entry.Verts.begin(), entry.Verts.end(), entry.Mesh->vertices.begin());
+            if (CalculateNormals) UpdateNormals(entry);
+            entry.Mesh->RecalculateBounds();  // also tells renderers and colliders the mesh changed
+        }
+        if (host::MeshCollider* collider = entry.MeshCollider.Get())
+            if (collider->SharedMesh() != entry.Mesh) collider->SetSharedMesh(entry.Mesh);
+        for (int i : entry.MovedList)
+            entry.Moved[static_cast<std::size_t>(i)] = 0;
+        entry.MovedList.clear();
+        entry.Damaged = false;
+    }
+    for (DamageableObjectData& acc : DamageableObjects)
+        acc.ApplyDamage();
+}
+
+void VehicleDamageController::CopySettings(const VehicleDamageController& other) {
+    DamageFactor = other.DamageFactor;
+    MaxCollisionMagnitude = other.MaxCollisionMagnitude;
+    MaxImpulseMagnitude = other.MaxImpulseMagnitude;
+    MaxDeformRadiusInMaxMag = other.MaxDeformRadiusInMaxMag;
+    DeformMultiplier = other.DeformMultiplier;
+    MaxContactPoints = other.MaxContactPoints;
+    MinTimeBetweenCollisions = other.MinTimeBetweenCollisions;
+    DamageDistanceCurve = other.DamageDistanceCurve;
+    UseNoise = other.UseNoise;
+    NoiseSize = other.NoiseSize;
+    CalculateNormals = other.CalculateNormals;
+}
+
+void VehicleDamageController::HashState(host::StateHasher& hasher) const {
+    hasher.Add(LastHitTime);
+    for (const DamageMeshData& entry : DamageableMeshes)
+        for (const host::Vector3& v : entry.Verts) {
+            hasher.Add(v.x);
+            hasher.Add(v.y);
+            hasher.Add(v.z);
+        }
+}
+
+}  // namespace Zorvan
