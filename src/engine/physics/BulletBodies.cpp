@@ -217,7 +217,8 @@ void Impl::OnPreTick(float dt) {
     // What the contacts of this step will be measured against.
     for (auto& b : bodies) {
         if (!b->inWorld) continue;
-        b->preLinear = b->body->getLinearVelocity();
+        b->preLinear = b->sweptSteps > 0 ? b->sweptLinear : b->body->getLinearVelocity();
+        if (b->sweptSteps > 0) --b->sweptSteps;
         b->preAngular = b->body->getAngularVelocity();
         b->preCom = b->body->getCenterOfMassPosition();
     }
@@ -286,7 +287,12 @@ void Impl::SweepAhead(BodyRec& b, float dt) {
         const btScalar travel = -((z.getOrigin() - a.getOrigin()).dot(n));
         const btScalar gap = travel > 0 ? hit.m_closestHitFraction * travel : 0;
         const btScalar allowed = (gap + kSweepSlop) / dt;
-        if (closing > allowed) body.setLinearVelocity(body.getLinearVelocity() + n * (closing - allowed));
+        if (closing > allowed) {
+            // The cut step closes the gap; the contact comes in the step after it.
+            if (b.sweptSteps == 0) b.sweptLinear = body.getLinearVelocity();
+            b.sweptSteps = 2;
+            body.setLinearVelocity(body.getLinearVelocity() + n * (closing - allowed));
+        }
     }
 }
 

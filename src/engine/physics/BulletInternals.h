@@ -219,6 +219,10 @@ struct BodyRec final : host::PhysicsBody {
     std::vector<TriangleCache> rayTriangles;  // for the body's own ray batches
 
     btVector3 preLinear{0, 0, 0};  // velocities entering the last contact solve
+    // The velocity before the ahead sweep last cut it, and for how many more steps contacts are
+    // measured against it: the body meets the obstacle at the speed it came with, not the cut one.
+    btVector3 sweptLinear{0, 0, 0};
+    int sweptSteps = 0;
     btVector3 preAngular{0, 0, 0};
     btVector3 preCom{0, 0, 0};
     bool warnedPlane = false;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <tuple>
+
+#include "host/core/Component.h"
+#include "host/reflect/Reflect.h"
+
+namespace content {
+
+// Makes the built body beside it breakable: each pane becomes glass that shatters, each panel a
+// part that loosens onto its hinge and tears off. Runs at start, before the damage controller
+// gathers the parts; a copy that already has them keeps its own.
+class BodyDamage final : public host::Component {
+public:
+    float GlassHealth = 12;
+    float PanelLooseForce = 20;  // damage that loosens a bonnet, boot lid or door
+    float BumperLooseForce = 14;
+    float PanelBreakForce = 9000;  // N on the hinge
+    std::string BrokenGlassMaterial = "materials/car_glass_broken";
+    std::string GlassClip = "clip:glass_break";
+
+    static constexpr auto Fields() {
+        return std::tuple_cat(Component::Fields(),
+                              host::FieldList(ZORVAN_FIELD(BodyDamage, GlassHealth).Positive(),
+                                              ZORVAN_FIELD(BodyDamage, PanelLooseForce).Finite(),
+                                              ZORVAN_FIELD(BodyDamage, BumperLooseForce).Finite(),
+                                              ZORVAN_FIELD(BodyDamage, PanelBreakForce).Positive(),
+                                              ZORVAN_FIELD(BodyDamage, BrokenGlassMaterial),
+                                              ZORVAN_FIELD(BodyDamage, GlassClip)));
+    }
+
+    explicit BodyDamage(host::Node& node) : Component(node) {}
+
+    void Start() override;
+};
+
+}  // namespace content

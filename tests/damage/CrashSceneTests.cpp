@@ -1,0 +1,105 @@
+// Shipped cars driven into obstacles with the real physics.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "app/CarSession.h"
+#include "app/Crash.h"
+#include "app/ScriptedDriver.h"
+#include "damage/VehicleDamageController.h"
+#include "host/core/Node.h"
+#include "vehicle/CarController.h"
+
+namespace {
+
+app::GameOptions Options() {
+    app::GameOptions options;
+    options.assets = std::filesystem::path(ZORVAN_SOURCE_DIR) / "assets";
+    return options;
+}
+
+app::CrashReport Crash(const std::string& car, float kmh, float angle = 0) {
+    app::CrashOptions o;
+    o.car = car;
+    o.speed = kmh;
+    o.angle = angle;
+    o.seconds = 1.5f;
+    app::CrashReport r;
+    EXPECT_TRUE(app::RunCrash(Options(), o, r));
+    return r;
+}
+
+float Health(const app::CrashReport& r, const std::string& name) {
+    for (const auto& p : r.parts)
+        if (p.name == name) return p.after;
+    ADD_FAILURE() << "no part " << name;
+    return 0;
+}
+
+class CrashSceneTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CrashSceneTest, AFasterFrontalCrashDentsDeeperAndHurtsMoreAtTheFront) {
+    const app::CrashReport slow = Crash(GetParam(), 50);
+    const app::CrashReport fast = Crash(GetParam(), 100);
+    EXPECT_GT(slow.impactSpeed, 40);
+    EXPECT_GT(slow.maxDisplacement, 0.01f);
+    EXPECT_GT(fast.maxDisplacement, 1.5f * slow.maxDisplacement);
+    for (const app::CrashReport* r : {&slow, &fast}) {
+        EXPECT_EQ(Health(*r, "RearLeft"), 100);
+        EXPECT_EQ(Health(*r, "RearRight"), 100);
+    }
+    EXPECT_LT(fast.engineHealth, slow.engineHealth);
+    EXPECT_LT(Health(fast, "FrontLeft") + Health(fast, "FrontRight"), 200);
+}
+
+TEST_P(CrashSceneTest, TheSameCrashTwiceGivesTheSameVerticesBitForBit) {
+    const app::CrashReport a = Crash(GetParam(), 80, 20);
+    const app::CrashReport b = Crash(GetParam(), 80, 20);
+    ASSERT_FALSE(a.verts.empty());
+    EXPECT_GT(a.maxDisplacement, 0);
+    EXPECT_TRUE(a.verts == b.verts);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedCars, CrashSceneTest, ::testing::Values("sedan", "hatch"));
+
+// Top speed and pull of the shipped sedan on the test ground after a crash, against a new one.
+struct Pace {
+    float speedAfter5s = 0, topSpeed = 0;
+};
+
+Pace Measure(float engineHealth) {
+    app::CarSession session(Options(), "test_ground", "sedan", "test",
+                            app::CarSession::Pose{{0, 0.3f, 0}, host::Quaternion::Identity()});
+    EXPECT_TRUE(session.Ok());
+    Zorvan::CarController& car = session.Car();
+    for (int i = 0; i < 50; ++i)
+        session.Step();
+    if (engineHealth < 1) {
+        auto* engine = car.EngineDamageableObject.Get();
+        EXPECT_NE(engine, nullptr);
+        engine->SetDamage(engine->InitHealth() * (1 - engineHealth));
+    }
+    session.Driver().Inputs.acceleration = 1;
+    Pace pace;
+    for (int i = 0; i < 250; ++i)
+        session.Step();
+    pace.speedAfter5s = car.CurrentSpeed;
+    for (int i = 0; i < 2500; ++i)
+        session.Step();
+    pace.topSpeed = car.CurrentSpeed;
+    return pace;
+}
+
+TEST(CrashSceneEngineTest, AFrontalCrashLeavesTheEngineWeakerSoTheCarIsSlowerAndPullsLess) {
+    const app::CrashReport crash = Crash("sedan", 100);
+    ASSERT_LT(crash.engineHealth, 0.9f);
+    const Pace fresh = Measure(1);
+    const Pace hurt = Measure(crash.engineHealth);
+    EXPECT_LT(hurt.speedAfter5s, 0.97f * fresh.speedAfter5s);
+    EXPECT_LT(hurt.topSpeed, 0.97f * fresh.topSpeed);
+}
+
+}  // namespace
