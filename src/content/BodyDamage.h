@@ -13,9 +13,9 @@ namespace content {
 // gathers the parts; a copy that already has them keeps its own.
 class BodyDamage final : public host::Component {
 public:
-    float GlassHealth = 12;
-    float PanelLooseForce = 20;  // damage that loosens a bonnet, boot lid or door
-    float BumperLooseForce = 14;
+    float GlassHealth = 4;
+    float PanelLooseForce = 10;  // damage that loosens a bonnet, boot lid or door
+    float BumperLooseForce = 7;
     float PanelBreakForce = 9000;  // N on the hinge
     std::string BrokenGlassMaterial = "materials/car_glass_broken";
     std::string GlassClip = "clip:glass_break";
