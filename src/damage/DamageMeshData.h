@@ -28,6 +28,8 @@ struct DamageMeshData {
     std::vector<std::uint32_t> Touched;          // per vertex: the upload that last redid its normal
     std::vector<std::uint32_t> TriangleTouched;  // per triangle: the upload that last added it
     std::vector<int> Affected;                   // vertices whose normal this upload redoes
+    std::vector<host::Vector3> Faces;     // per triangle: its area-weighted normal, after the first dent
+    std::vector<host::Vector3> FaceSums;  // per vertex: the sum of its triangles' Faces
     std::uint32_t Stamp = 0;
 };
 

@@ -113,8 +113,11 @@ void VehicleDamageController::Start() {
             std::any_of(DamageableMeshes.begin(), DamageableMeshes.end(),
                         [collider](const DamageMeshData& e) { return e.MeshCollider.Get() == collider; });
         if (taken) continue;
-        // The collider keeps its authored shape until its first dent.
-        AddMesh(collider->GetNode(), std::make_shared<host::Mesh>(*shape), collider);
+        // The collider takes its copy at once (the same points), so that its first dent already
+        // finds the shape built from it and only swaps the points.
+        auto copy = std::make_shared<host::Mesh>(*shape);
+        collider->SetSharedMesh(copy);
+        AddMesh(collider->GetNode(), std::move(copy), collider);
     }
 
     DetachableObjects.clear();
@@ -287,44 +290,50 @@ void VehicleDamageController::SetDamage(const DamageData& data) {
 void VehicleDamageController::UpdateNormals(DamageMeshData& entry) {
     host::Mesh& mesh = *entry.Mesh;
     if (mesh.normals.size() != mesh.vertices.size()) return;
+    const std::vector<int>& tris = mesh.triangles;
+    auto face = [&](std::size_t t) {
+        const host::Vector3& a = mesh.vertices[static_cast<std::size_t>(tris[3 * t])];
+        return host::Cross(mesh.vertices[static_cast<std::size_t>(tris[3 * t + 1])] - a,
+                           mesh.vertices[static_cast<std::size_t>(tris[3 * t + 2])] - a);
+    };
+    if (entry.Faces.empty()) {
+        // First dent: every vertex's area-weighted sum, kept from now on and mended face by face.
+        entry.Faces.resize(entry.TriangleTouched.size());
+        entry.FaceSums.assign(mesh.vertices.size(), host::Vector3{});
+        for (std::size_t t = 0; t < entry.Faces.size(); ++t) {
+            entry.Faces[t] = face(t);
+            for (int k = 0; k < 3; ++k)
+                entry.FaceSums[static_cast<std::size_t>(tris[3 * t + static_cast<std::size_t>(k)])] +=
+                    entry.Faces[t];
+        }
+    }
     if (++entry.Stamp == 0) {  // the stamps wrapped: start them over
         std::fill(entry.Touched.begin(), entry.Touched.end(), 0u);
         std::fill(entry.TriangleTouched.begin(), entry.TriangleTouched.end(), 0u);
         entry.Stamp = 1;
     }
     const std::uint32_t stamp = entry.Stamp;
-    const std::vector<int>& tris = mesh.triangles;
-    // Every vertex of a triangle that a moved vertex belongs to gets its normal again.
+    // Each triangle with a moved corner changes its face; its corners' sums take the difference.
     entry.Affected.clear();
     for (int m : entry.MovedList)
         for (int a = entry.TriangleStart[static_cast<std::size_t>(m)];
              a < entry.TriangleStart[static_cast<std::size_t>(m) + 1]; ++a) {
-            const std::size_t t = static_cast<std::size_t>(entry.Triangles[static_cast<std::size_t>(a)]);
+            const auto t = static_cast<std::size_t>(entry.Triangles[static_cast<std::size_t>(a)]);
+            if (entry.TriangleTouched[t] == stamp) continue;
+            entry.TriangleTouched[t] = stamp;
+            const host::Vector3 now = face(t);
+            const host::Vector3 change = now - entry.Faces[t];
+            entry.Faces[t] = now;
             for (int k = 0; k < 3; ++k) {
-                const std::size_t u = static_cast<std::size_t>(tris[3 * t + static_cast<std::size_t>(k)]);
+                const auto u = static_cast<std::size_t>(tris[3 * t + static_cast<std::size_t>(k)]);
+                entry.FaceSums[u] += change;
                 if (entry.Touched[u] == stamp) continue;
                 entry.Touched[u] = stamp;
                 entry.Affected.push_back(static_cast<int>(u));
-                mesh.normals[u] = {};
             }
         }
-    // Each triangle around an affected vertex adds its area-weighted face normal once.
     for (int u : entry.Affected)
-        for (int a = entry.TriangleStart[static_cast<std::size_t>(u)];
-             a < entry.TriangleStart[static_cast<std::size_t>(u) + 1]; ++a) {
-            const std::size_t t = static_cast<std::size_t>(entry.Triangles[static_cast<std::size_t>(a)]);
-            if (entry.TriangleTouched[t] == stamp) continue;
-            entry.TriangleTouched[t] = stamp;
-            const std::size_t ia = static_cast<std::size_t>(tris[3 * t]),
-                              ib = static_cast<std::size_t>(tris[3 * t + 1]),
-                              ic = static_cast<std::size_t>(tris[3 * t + 2]);
-            const host::Vector3& va = mesh.vertices[ia];
-            const host::Vector3 face = host::Cross(mesh.vertices[ib] - va, mesh.vertices[ic] - va);
-            for (std::size_t x : {ia, ib, ic})
-                if (entry.Touched[x] == stamp) mesh.normals[x] += face;
-        }
-    for (int u : entry.Affected)
-        mesh.normals[static_cast<std::size_t>(u)] = mesh.normals[static_cast<std::size_t>(u)].Normalized();
+        mesh.normals[static_cast<std::size_t>(u)] = entry.FaceSums[static_cast<std::size_t>(u)].Normalized();
 }
 
 void VehicleDamageController::FinalizeDamage() {
