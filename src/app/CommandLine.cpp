@@ -96,6 +96,7 @@ int RunCommandLine(int argc, char** argv) {
     crashCmd->add_option("--angle", crash.angle, "0 nose first, 90 right side first, 180 tail first (deg)");
     crashCmd->add_option("--into", crash.into, "What it hits")->check(CLI::IsMember({"wall", "car", "pole"}));
     crashCmd->add_option("--out", crash.out, "PNG of the car after the crash");
+    crashCmd->add_option("--body", crash.body, "Wear a built body of this style (Saloon, Van, ...) instead");
 
     GalleryOptions gallery;
     auto* galleryCmd =

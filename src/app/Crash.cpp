@@ -5,6 +5,9 @@
 
 #include "app/CarSession.h"
 #include "app/ScriptedDriver.h"
+#include "content/BodyDamage.h"
+#include "content/BodyParams.h"
+#include "content/CarBody.h"
 #include "content/PrimitiveMeshes.h"
 #include "damage/DetachableObject.h"
 #include "damage/GlassDO.h"
@@ -90,7 +93,7 @@ bool Picture(host::Host& h, const host::Node& car, const std::filesystem::path& 
     camera->Depth = 100;
     // From the front right, a little above: the nose, the right flank and the bonnet at once.
     const host::Vector3 target = car.Position() + host::Vector3{0, 0.6f, 0};
-    eye.SetPosition(target + car.Rotation() * host::Vector3{5.5f, 3.2f, 7.5f});
+    eye.SetPosition(target + car.Rotation() * host::Vector3{3.5f, 2.2f, 5.5f});
     eye.LookAt(target);
     h.Frame(1.0f / 60);
     h.Frame(1.0f / 60);
@@ -125,6 +128,23 @@ bool RunCrash(const GameOptions& game, const CrashOptions& o, CrashReport& repor
                      engine::Printable(o.car).c_str());
         return false;
     }
+    if (!o.body.empty()) {
+        content::BodyParams params;
+        const auto style = host::EnumFromName<content::BodyStyle>(o.body);
+        if (!style) {
+            std::fprintf(stderr, "zorvan crash: no body style '%s'\n", engine::Printable(o.body).c_str());
+            return false;
+        }
+        // The template's own look goes; the built body takes its place before anything starts.
+        for (std::size_t i = 0; i < root.ChildCount(); ++i)
+            if (root.GetChild(i).Name() == "Body") root.GetChild(i).SetActive(false);
+        params.Style = *style;
+        {
+            host::Host::AwakeBatch batch(h);
+            root.AddComponent<content::CarBody>()->Params = params;
+        }
+        root.AddComponent<content::BodyDamage>()->Dress();
+    }
     auto* probe = root.AddComponent<ImpactProbe>();
     for (int i = 0; i < 50; ++i)  // settle on the springs
         session.Step();
@@ -137,15 +157,17 @@ bool RunCrash(const GameOptions& game, const CrashOptions& o, CrashReport& repor
                 reach = std::max(reach, entry.Transform->TransformPoint(v).z - root.Position().z);
     if (reach <= 0) reach = 2.5f;
     const float front = root.Position().z + reach + kGap;
+    host::Node* obstacle = nullptr;
     if (o.into == "wall") {
-        StaticBox(h, "Wall", {root.Position().x, 1, front + 0.5f}, {12, 2, 1}, "cube");
+        obstacle = &StaticBox(h, "Wall", {root.Position().x, 1, front + 0.5f}, {12, 2, 1}, "cube");
     } else if (o.into == "pole") {
-        StaticBox(h, "Pole", {root.Position().x, 2, front + 0.15f}, {0.3f, 4, 0.3f}, "cylinder");
+        obstacle = &StaticBox(h, "Pole", {root.Position().x, 2, front + 0.15f}, {0.3f, 4, 0.3f}, "cylinder");
     } else {
         // The same car parked across the way, so it is hit in its side.
         host::Node* other =
             host::Instantiate(h, o.car, host::Vector3{root.Position().x, root.Position().y, front + 1.0f},
                               host::Quaternion::Euler(0, 90, 0));
+        obstacle = other;
         if (!other) {
             std::fprintf(stderr, "zorvan crash: cannot place the other car\n");
             return false;
@@ -207,7 +229,11 @@ bool RunCrash(const GameOptions& game, const CrashOptions& o, CrashReport& repor
     }
     report.engineHealth = car.EngineHealth();
     report.impactSpeed = probe->speed < 0 ? 0 : probe->speed * 3.6f;
-    if (!o.out.empty() && !Picture(h, root, o.out)) return false;
+    if (!o.out.empty()) {
+        // The obstacle would hide the dents from the camera.
+        if (obstacle) h.Destroy(*obstacle);
+        if (!Picture(h, root, o.out)) return false;
+    }
     return true;
 }
 

@@ -15,6 +15,7 @@ struct CrashOptions {
     std::string into = "wall";  // wall, car or pole
     std::filesystem::path out;  // a picture of the car after the crash; empty: none
     float seconds = 3;          // s after the car is let go
+    std::string body;           // a built body of this style in place of the template's look
 };
 
 // What a crash did to the car.

@@ -98,7 +98,7 @@ void MakePanel(const BodyDamage& d, const BodyPart& part, host::Node& node) {
 
 }  // namespace
 
-void BodyDamage::Start() {
+void BodyDamage::Dress() {
     const auto* body = GetNode().GetComponent<CarBody>();
     host::Node* built = GetNode().Find("BuiltBody");
     if (!body || !body->Model() || !built) return;

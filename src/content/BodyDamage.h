@@ -32,7 +32,9 @@ public:
 
     explicit BodyDamage(host::Node& node) : Component(node) {}
 
-    void Start() override;
+    void Start() override { Dress(); }
+    // Adds the glass and detachable parts the body lacks; safe to call again.
+    void Dress();
 };
 
 }  // namespace content
