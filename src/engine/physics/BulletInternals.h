@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -219,10 +220,8 @@ struct BodyRec final : host::PhysicsBody {
     std::vector<TriangleCache> rayTriangles;  // for the body's own ray batches
 
     btVector3 preLinear{0, 0, 0};  // velocities entering the last contact solve
-    // The velocity before the ahead sweep last cut it, and for how many more steps contacts are
-    // measured against it: the body meets the obstacle at the speed it came with, not the cut one.
-    btVector3 sweptLinear{0, 0, 0};
-    int sweptSteps = 0;
+    // The velocity a sweep slowed down in the last tick: what the body will meet the obstacle at.
+    std::optional<btVector3> sweptFrom;
     btVector3 preAngular{0, 0, 0};
     btVector3 preCom{0, 0, 0};
     bool warnedPlane = false;
@@ -414,8 +413,6 @@ public:
     // ---- Shapes (BulletShapes.cpp) ----
     ShapeParams ReadParams(const host::Collider& c, std::shared_ptr<host::Mesh>* mesh) const;
     std::unique_ptr<ShapeData> BuildShape(ColliderRec& c, const ShapeParams& p, bool asConvex);
-    // A dented hull: its vertices as they are, with the volume of the shape it replaces.
-    std::unique_ptr<ShapeData> BuildDentedHull(ColliderRec& c, const ShapeParams& p);
     bool RefitMesh(ColliderRec& c, const ShapeParams& p);
 
     // ---- Contacts (BulletContacts.cpp) ----
