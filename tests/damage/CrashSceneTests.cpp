@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/CarSession.h"
 #include "app/Crash.h"
@@ -42,15 +43,23 @@ float Health(const app::CrashReport& r, const std::string& name) {
 class CrashSceneTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CrashSceneTest, AFasterFrontalCrashDentsDeeperAndHurtsMoreAtTheFront) {
-    const app::CrashReport slow = Crash(GetParam(), 50);
-    const app::CrashReport fast = Crash(GetParam(), 100);
-    EXPECT_GT(slow.impactSpeed, 40);
+    const float speeds[] = {30, 50, 80, 100, 120};  // km/h
+    std::vector<app::CrashReport> crashes;
+    for (float kmh : speeds)
+        crashes.push_back(Crash(GetParam(), kmh));
+    for (std::size_t i = 0; i < crashes.size(); ++i) {
+        const app::CrashReport& r = crashes[i];
+        EXPECT_GT(r.impactSpeed, 0.9f * speeds[i]) << speeds[i];
+        EXPECT_EQ(Health(r, "RearLeft"), 100) << speeds[i];
+        EXPECT_EQ(Health(r, "RearRight"), 100) << speeds[i];
+        if (i == 0) continue;
+        EXPECT_GT(r.maxDisplacement, crashes[i - 1].maxDisplacement) << speeds[i];
+        EXPECT_LE(r.engineHealth, crashes[i - 1].engineHealth) << speeds[i];
+    }
+    const app::CrashReport& slow = crashes[1];
+    const app::CrashReport& fast = crashes[3];
     EXPECT_GT(slow.maxDisplacement, 0.01f);
     EXPECT_GT(fast.maxDisplacement, 1.5f * slow.maxDisplacement);
-    for (const app::CrashReport* r : {&slow, &fast}) {
-        EXPECT_EQ(Health(*r, "RearLeft"), 100);
-        EXPECT_EQ(Health(*r, "RearRight"), 100);
-    }
     EXPECT_LT(fast.engineHealth, slow.engineHealth);
     EXPECT_LT(Health(fast, "FrontLeft") + Health(fast, "FrontRight"), 200);
 }
