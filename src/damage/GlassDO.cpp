@@ -12,7 +12,9 @@ void GlassDO::InitDamageObject() {
     if (host::ParticleEmitter* shards = ShardsParticles.Get()) shards->GetNode().SetActive(false);
     Renderer = GetNode().GetComponent<host::MeshRenderer>();
     if (host::MeshRenderer* renderer = Renderer.Get()) {
-        Materials = renderer->Materials();
+        // The shared list: the renderer gets a list of its own only when the glass breaks, so
+        // intact panes keep sharing their materials (and drawing together).
+        Materials = renderer->SharedMaterials();
         if (GlassMaterialIndex >= 0 && static_cast<std::size_t>(GlassMaterialIndex) < Materials.size())
             DefaultGlassMaterial = Materials[static_cast<std::size_t>(GlassMaterialIndex)];
     }

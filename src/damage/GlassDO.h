@@ -34,7 +34,7 @@ public:
 
     // Set at initialisation.
     host::Ref<host::MeshRenderer> Renderer;
-    std::vector<std::shared_ptr<host::Material>> Materials;
+    std::vector<std::shared_ptr<host::Material>> Materials;  // the renderer's list, edited on death
     std::shared_ptr<host::Material> DefaultGlassMaterial;
 
     explicit GlassDO(host::Node& node) : DamageableObject(node) {}
