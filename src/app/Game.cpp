@@ -67,8 +67,8 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     Zorvan::RegisterGroundComponents(registry);
     Zorvan::RegisterVehicleComponents(registry);
     Zorvan::RegisterAIComponents(registry);
-    Zorvan::RegisterFeedbackComponents(registry);
     Zorvan::RegisterDamageComponents(registry);
+    Zorvan::RegisterFeedbackComponents(registry);
     Zorvan::RegisterGameComponents(registry);
     Zorvan::RegisterInputComponents(registry);
     Zorvan::RegisterCameraComponents(registry);
@@ -96,6 +96,7 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     if (std::filesystem::exists(assets_ / "input.json")) input.LoadAxes("input");
     input.SetTouchEmulation(options.touch);
     if (!options.inputTrack.empty() && !engine::InputTrack::Install(host_, options.inputTrack)) ++errors_;
+    InstallTimeOfDay(host_, options.time);
     engine::InstallUi(host_);
 }
 

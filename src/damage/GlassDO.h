@@ -15,13 +15,13 @@
 
 namespace Zorvan {
 
-// Breakable glass: when its health runs out it shows the broken material (or vanishes), lets a
-// burst of shards fly and plays its breaking sound. Lamps are glass too and build on this.
+// A breakable pane: when its health runs out it shows its broken material (or vanishes), throws
+// its shards and plays its breaking sound, once. Lamps are panes that can be lit.
 class GlassDO : public DamageableObject {
 public:
     host::AssetRef<host::Material> BrokenGlassMaterial;  // none: the glass vanishes
-    host::Ref<host::ParticleEmitter> ShardsParticles;    // hidden until the glass breaks
-    int GlassMaterialIndex = 0;                          // the glass slot of the renderer's materials
+    host::Ref<host::ParticleEmitter> ShardsParticles;    // hidden until the pane breaks
+    int GlassMaterialIndex = 0;                          // the glass's slot in the renderer's list
     host::AssetRef<host::AudioClip> DestroyClip;
 
     static constexpr auto Fields() {
@@ -32,15 +32,19 @@ public:
                                               ZORVAN_FIELD(GlassDO, DestroyClip)));
     }
 
-    // Set at initialisation.
-    host::Ref<host::MeshRenderer> Renderer;
-    std::vector<std::shared_ptr<host::Material>> Materials;  // the renderer's list, edited on death
-    std::shared_ptr<host::Material> DefaultGlassMaterial;
+    // ---- Run-time state ----
+    host::Ref<host::MeshRenderer> Renderer;                  // on the same node; none is allowed
+    std::vector<std::shared_ptr<host::Material>> Materials;  // the renderer's own list
+    std::shared_ptr<host::Material> DefaultGlassMaterial;    // the glass slot as it was at start
 
     explicit GlassDO(host::Node& node) : DamageableObject(node) {}
 
     void InitDamageObject() override;
     void DoDeath() override;
+
+protected:
+    // The glass slot, clamped to the list; -1 for an empty list.
+    int GlassSlot() const;
 };
 
 }  // namespace Zorvan

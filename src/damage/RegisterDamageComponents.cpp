@@ -8,8 +8,8 @@
 namespace Zorvan {
 
 void RegisterDamageComponents(host::ComponentRegistry& registry) {
-    registry.Register<VehicleDamageController>("VehicleDamageController");
     registry.Register<GlassDO>("GlassDO");
+    registry.Register<VehicleDamageController>("VehicleDamageController");
     registry.Register<DetachableObject>("DetachableObject");
 }
 
