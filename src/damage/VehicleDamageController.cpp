@@ -340,9 +340,18 @@ void VehicleDamageController::FinalizeDamage() {
     for (DamageMeshData& entry : DamageableMeshes) {
         if (!entry.Damaged) continue;
         if (entry.Mesh && entry.Mesh->vertices.size() == entry.Verts.size()) {
-            std::copy(entry.Verts.begin(), entry.Verts.end(), entry.Mesh->vertices.begin());
+            // One pass copies the vertices and finds their box.
+            host::Mesh& mesh = *entry.Mesh;
+            host::Vector3 lo = entry.Verts.empty() ? host::Vector3{} : entry.Verts.front(), hi = lo;
+            for (std::size_t i = 0; i < entry.Verts.size(); ++i) {
+                const host::Vector3& v = entry.Verts[i];
+                mesh.vertices[i] = v;
+                lo = host::Min(lo, v);
+                hi = host::Max(hi, v);
+            }
             if (CalculateNormals) UpdateNormals(entry);
-            entry.Mesh->RecalculateBounds();  // also tells renderers and colliders the mesh changed
+            mesh.bounds = host::Bounds::FromMinMax(lo, hi);
+            mesh.MarkChanged();  // renderers and colliders take the new shape
         }
         if (host::MeshCollider* collider = entry.MeshCollider.Get())
             if (collider->SharedMesh() != entry.Mesh) collider->SetSharedMesh(entry.Mesh);
