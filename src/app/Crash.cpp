@@ -143,7 +143,9 @@ bool RunCrash(const GameOptions& game, const CrashOptions& o, CrashReport& repor
             host::Host::AwakeBatch batch(h);
             root.AddComponent<content::CarBody>()->Params = params;
         }
-        root.AddComponent<content::BodyDamage>()->Dress();
+        // A template without its own dressing gets one that dresses at once, as the controller
+        // on the template starts before any component added now.
+        if (!root.GetComponent<content::BodyDamage>()) root.AddComponent<content::BodyDamage>()->Dress();
     }
     auto* probe = root.AddComponent<ImpactProbe>();
     for (int i = 0; i < 50; ++i)  // settle on the springs

@@ -9,8 +9,9 @@
 namespace content {
 
 // Makes the built body beside it breakable: each pane becomes glass that shatters, each panel a
-// part that loosens onto its hinge and tears off. Runs at start, before the damage controller
-// gathers the parts; a copy that already has them keeps its own.
+// part that loosens onto its hinge and tears off. Runs at start, so it must come before the damage
+// controller on the node (which gathers the parts when it starts); a copy that already has the
+// parts keeps its own.
 class BodyDamage final : public host::Component {
 public:
     float GlassHealth = 4;

@@ -16,6 +16,12 @@
 namespace Zorvan {
 
 void DetachableObject::Start() {
+    if (!started_) Gather();
+    if (LooseForce == 0) SetAsLoose();
+}
+
+// Also run by a hit that comes before the part's first start (a part added while the car starts).
+void DetachableObject::Gather() {
     host::Node& node = TR();
     DestroyableChilds.clear();
     for (DamageableObject* part : node.GetComponentsInChildren<DamageableObject>())
@@ -30,11 +36,11 @@ void DetachableObject::Start() {
     initialPos_ = node.LocalPosition();
     LooseHealth = LooseForce;
     started_ = true;
-    if (LooseForce == 0) SetAsLoose();
 }
 
 void DetachableObject::SetDamageForce(float force) {
     if (isLoose_ || LooseForce <= 0) return;
+    if (!started_) Gather();
     if (UseLoseHealth) {
         LooseHealth -= force;
         if (LooseHealth <= 0) SetAsLoose();
@@ -45,6 +51,7 @@ void DetachableObject::SetDamageForce(float force) {
 
 void DetachableObject::SetAsLoose() {
     if (isLoose_) return;
+    if (!started_) Gather();
     isLoose_ = true;
     host::Node& node = TR();
     // Built in a batch so the body and the hinge join the world with their settings in place.

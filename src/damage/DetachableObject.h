@@ -80,6 +80,7 @@ public:
     void HashState(host::StateHasher& hasher) const;
 
 private:
+    void Gather();
     void Detach();
 
     bool started_ = false;

@@ -22,8 +22,9 @@ app::GameOptions Options() {
     return options;
 }
 
-app::CrashReport Crash(const std::string& car, float kmh, float angle = 0) {
+app::CrashReport Crash(const std::string& car, float kmh, float angle = 0, const std::string& body = {}) {
     app::CrashOptions o;
+    o.body = body;
     o.car = car;
     o.speed = kmh;
     o.angle = angle;
@@ -70,6 +71,15 @@ TEST_P(CrashSceneTest, TheSameCrashTwiceGivesTheSameVerticesBitForBit) {
     ASSERT_FALSE(a.verts.empty());
     EXPECT_GT(a.maxDisplacement, 0);
     EXPECT_TRUE(a.verts == b.verts);
+}
+
+// The shipped template dresses a built body for damage before its controller gathers the parts.
+TEST_P(CrashSceneTest, WearingABuiltBodyASideImpactBreaksGlassOnThatSideOnly) {
+    const app::CrashReport r = Crash(GetParam(), 60, 90, "Saloon");
+    ASSERT_FALSE(r.brokenGlass.empty());
+    for (const std::string& pane : r.brokenGlass)
+        EXPECT_EQ(pane.back(), 'R') << pane;  // WindowFR, WindowRR: the right side led
+    EXPECT_FALSE(r.loosened.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedCars, CrashSceneTest, ::testing::Values("sedan", "hatch"));
