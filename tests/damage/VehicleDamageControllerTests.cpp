@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -162,6 +163,36 @@ TEST(VehicleDamageControllerTest, ReportsAreFilteredByTimeAndSpeed) {
     hit.impulse = {0, 0, -3000};  // a sustained push: scaled impulse 3
     r.damage->OnCollision(hit, true);
     EXPECT_EQ(raised, 2);
+}
+
+TEST(VehicleDamageControllerTest, LightBodiesDoLessDamageAndKinematicOrHeavyOnesFull) {
+    struct Case {
+        float mass;  // of the other body; the car has 1200 kg
+        bool kinematic;
+        float factor;
+    };
+    for (const Case& c : {Case{12, false, 0.1f}, Case{120, false, std::sqrt(0.1f)}, Case{121, false, 1},
+                          Case{12, true, 1}, Case{0, false, 1}}) {
+        Rig r;
+        r.Steps(10);
+        host::RigidBody* other = nullptr;
+        if (c.mass > 0) {
+            other = r.t.host.CreateNode("Other").AddComponent<host::RigidBody>();
+            other->Mass = c.mass;
+            other->IsKinematic = c.kinematic;
+        }
+        std::vector<host::ContactPoint> contacts(1);
+        contacts[0].point = r.car.root->TransformPoint({0, 0.4f, 2});
+        contacts[0].normal = {0, 0, -1};
+        host::Collision hit;
+        hit.contacts = contacts;
+        hit.relativeVelocity = {0, 0, -10};
+        hit.rigidBody = other;
+        float factor = -1;
+        auto sub = r.damage->OnDamageAction.Subscribe([&](const DamageData& d) { factor = d.MassFactor; });
+        r.damage->OnCollision(hit, false);
+        EXPECT_FLOAT_EQ(factor, c.factor) << c.mass << (c.kinematic ? " kinematic" : "");
+    }
 }
 
 TEST(GlassDOTest, BrokenGlassVanishesWhenNoBrokenMaterialIsFound) {
