@@ -3,6 +3,8 @@
 // 20-car pile-up on the proving ground.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <memory>
 #include <vector>
 
 #include "app/Game.h"
@@ -16,15 +18,18 @@
 #include "host/core/Log.h"
 #include "host/core/Node.h"
 #include "host/math/Quaternion.h"
+#include "host/mesh/MeshFilter.h"
 #include "host/physics/PlaneCollider.h"
 #include "host/physics/RigidBody.h"
 #include "host/reflect/Resources.h"
+#include "host/render/MeshRenderer.h"
 #include "vehicle/CarController.h"
 
 namespace {
 
 // A built body on a rigid body, with a damage controller that sees only the named part.
 struct Body {
+    Body() = default;
     Body(content::BodyStyle style, const char* only) {
         Build(style);
         Prepare(only);
@@ -97,6 +102,48 @@ void BM_DentShell(benchmark::State& state) {
     Dents(state, body, [&](int i) { body.Dent(i); });
     state.counters["vertices"] = static_cast<double>(body.vertices);
 }
+// A shell of a car's size as fine as the finest bodies: a 141 x 141 grid (19.9k vertices) bent
+// into a half tube 4.6 m long, 1.8 m wide and 1.3 m tall.
+void BM_DentShell20k(benchmark::State& state) {
+    Body body;
+    body.h.GetLog().SetConsole(false);
+    {
+        host::Host::AwakeBatch batch(body.h);
+        host::Node& root = body.h.CreateNode("Car");
+        root.AddComponent<host::RigidBody>()->Mass = 1400;
+        auto mesh = std::make_shared<host::Mesh>("Shell");
+        const int n = 141;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const float z = -2.3f + 4.6f * static_cast<float>(i) / (n - 1);
+                const float a = 3.14159265f * static_cast<float>(j) / (n - 1);
+                mesh->vertices.push_back({0.9f * std::cos(a), 0.15f + 1.3f * std::sin(a), z});
+            }
+        for (int i = 0; i + 1 < n; ++i)
+            for (int j = 0; j + 1 < n; ++j) {
+                const int a = i * n + j, b = a + 1, c = a + n, d = c + 1;
+                mesh->triangles.insert(mesh->triangles.end(), {a, c, b, b, c, d});
+            }
+        mesh->RecalculateNormals();
+        mesh->RecalculateBounds();
+        host::Node& shell = body.h.CreateNode("Shell", &root);
+        shell.AddComponent<host::MeshFilter>()->SetSharedMesh(mesh);
+        shell.AddComponent<host::MeshRenderer>();
+        body.damage = root.AddComponent<Zorvan::VehicleDamageController>();
+        body.car = &root;
+    }
+    body.Prepare("Shell");
+    // Into the flank, where the grid is as fine as anywhere.
+    body.nose = body.car->TransformPoint({0.9f, 0.3f, 0});
+    Dents(state, body, [&](int i) {
+        const float z = static_cast<float>(i % 9 - 4) * 0.1f;
+        body.damage->SetDamage({body.nose + host::Vector3{0, 0, z}, {-16.7f, 0, 0}, {-1, 0, 0}, 1});
+        body.damage->FinalizeDamage();
+    });
+    state.counters["vertices"] = static_cast<double>(body.vertices);
+}
+BENCHMARK(BM_DentShell20k)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_DentShell)
     ->Arg(static_cast<int>(content::BodyStyle::Saloon))
     ->Arg(static_cast<int>(content::BodyStyle::Van))

@@ -30,6 +30,16 @@ struct DamageMeshData {
     std::vector<int> Affected;                   // vertices whose normal this upload redoes
     std::vector<host::Vector3> Faces;     // per triangle: its area-weighted normal, after the first dent
     std::vector<host::Vector3> FaceSums;  // per vertex: the sum of its triangles' Faces
+
+    // The vertices by where they were at start, in cells of a coarse grid, so a contact visits only
+    // the cells near it; Drift bounds how far any vertex has moved since (so how far to look).
+    host::Vector3 GridMin;
+    float CellSize = 1;
+    int GridX = 1, GridY = 1, GridZ = 1;
+    std::vector<int> CellStart;  // GridX * GridY * GridZ + 1
+    std::vector<int> CellVerts;
+    std::vector<host::Vector3> Origin;
+    float Drift = 0;
     std::uint32_t Stamp = 0;
 };
 

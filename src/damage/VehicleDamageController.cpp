@@ -77,6 +77,43 @@ void VehicleDamageController::AddMesh(host::Node& node, std::shared_ptr<host::Me
                     static_cast<int>(t);
     entry.TriangleTouched.assign(triangleCount, 0);
     entry.Affected.reserve(n);
+
+    // The grid: cells of about 15 cm, at most 48 a side.
+    entry.Origin = entry.Verts;
+    host::Vector3 lo = n ? entry.Verts[0] : host::Vector3{}, hi = lo;
+    for (const host::Vector3& v : entry.Verts) {
+        lo = host::Min(lo, v);
+        hi = host::Max(hi, v);
+    }
+    const host::Vector3 size = hi - lo;
+    entry.CellSize = std::max({0.15f, size.x / 48, size.y / 48, size.z / 48});
+    entry.GridMin = lo;
+    auto cells = [&](float extent) { return std::max(1, static_cast<int>(extent / entry.CellSize) + 1); };
+    entry.GridX = cells(size.x);
+    entry.GridY = cells(size.y);
+    entry.GridZ = cells(size.z);
+    const std::size_t cellCount = static_cast<std::size_t>(entry.GridX) *
+                                  static_cast<std::size_t>(entry.GridY) *
+                                  static_cast<std::size_t>(entry.GridZ);
+    auto cellOf = [&](const host::Vector3& v) {
+        auto axis = [&](float c, float min, int count) {
+            return std::clamp(static_cast<int>((c - min) / entry.CellSize), 0, count - 1);
+        };
+        return (static_cast<std::size_t>(axis(v.z, lo.z, entry.GridZ)) *
+                    static_cast<std::size_t>(entry.GridY) +
+                static_cast<std::size_t>(axis(v.y, lo.y, entry.GridY))) *
+                   static_cast<std::size_t>(entry.GridX) +
+               static_cast<std::size_t>(axis(v.x, lo.x, entry.GridX));
+    };
+    entry.CellStart.assign(cellCount + 1, 0);
+    for (const host::Vector3& v : entry.Verts)
+        ++entry.CellStart[cellOf(v) + 1];
+    for (std::size_t c = 0; c < cellCount; ++c)
+        entry.CellStart[c + 1] += entry.CellStart[c];
+    entry.CellVerts.assign(n, 0);
+    std::vector<int> next(entry.CellStart.begin(), entry.CellStart.end() - 1);
+    for (std::size_t i = 0; i < n; ++i)
+        entry.CellVerts[static_cast<std::size_t>(next[cellOf(entry.Verts[i])]++)] = static_cast<int>(i);
 }
 
 void VehicleDamageController::Start() {
@@ -241,19 +278,40 @@ void VehicleDamageController::SetDamage(const DamageData& data) {
         if (!box.Intersects(entry.Mesh->bounds)) continue;
         const host::Vector3 f = host::Inverse(node->Rotation()) * CF;
         const host::Vector3 push = f * (depth * DeformMultiplier);
-        for (std::size_t i = 0; i < entry.Verts.size(); ++i) {
-            host::Vector3& v = entry.Verts[i];
-            const float s = (v - p).SqrMagnitude();
-            if (!(s < R2)) continue;
-            const float noise =
-                UseNoise ? host::PerlinNoise(noiseScale * v.x, noiseScale * v.y) + 0.5f : 1.0f;
-            v += push * (w(s) * noise);
-            if (!entry.Moved[i]) {
-                entry.Moved[i] = 1;
-                entry.MovedList.push_back(static_cast<int>(i));
+        // Only the cells a vertex within the radius can sit in, given how far vertices have moved.
+        const float reach = radius + entry.Drift;
+        auto range = [&](float at, float min, int count, int& a, int& b) {
+            a = std::clamp(static_cast<int>(std::floor((at - reach - min) / entry.CellSize)), 0, count - 1);
+            b = std::clamp(static_cast<int>(std::floor((at + reach - min) / entry.CellSize)), 0, count - 1);
+        };
+        int x0, x1, y0, y1, z0, z1;
+        range(p.x, entry.GridMin.x, entry.GridX, x0, x1);
+        range(p.y, entry.GridMin.y, entry.GridY, y0, y1);
+        range(p.z, entry.GridMin.z, entry.GridZ, z0, z1);
+        float drift2 = entry.Drift * entry.Drift;
+        for (int z = z0; z <= z1; ++z)
+            for (int y = y0; y <= y1; ++y) {
+                const std::size_t row = (static_cast<std::size_t>(z) * static_cast<std::size_t>(entry.GridY) +
+                                         static_cast<std::size_t>(y)) *
+                                        static_cast<std::size_t>(entry.GridX);
+                for (int a = entry.CellStart[row + static_cast<std::size_t>(x0)];
+                     a < entry.CellStart[row + static_cast<std::size_t>(x1) + 1]; ++a) {
+                    const auto i = static_cast<std::size_t>(entry.CellVerts[static_cast<std::size_t>(a)]);
+                    host::Vector3& v = entry.Verts[i];
+                    const float s = (v - p).SqrMagnitude();
+                    if (!(s < R2)) continue;
+                    const float noise =
+                        UseNoise ? host::PerlinNoise(noiseScale * v.x, noiseScale * v.y) + 0.5f : 1.0f;
+                    v += push * (w(s) * noise);
+                    drift2 = std::max(drift2, (v - entry.Origin[i]).SqrMagnitude());
+                    if (!entry.Moved[i]) {
+                        entry.Moved[i] = 1;
+                        entry.MovedList.push_back(static_cast<int>(i));
+                    }
+                    entry.Damaged = true;
+                }
             }
-            entry.Damaged = true;
-        }
+        entry.Drift = std::sqrt(drift2);
     }
 
     for (DamageableObjectData& acc : DamageableObjects) {
@@ -340,14 +398,27 @@ void VehicleDamageController::FinalizeDamage() {
     for (DamageMeshData& entry : DamageableMeshes) {
         if (!entry.Damaged) continue;
         if (entry.Mesh && entry.Mesh->vertices.size() == entry.Verts.size()) {
-            // One pass copies the vertices and finds their box.
+            // Only moved vertices differ from the mesh. The box grows by where they went, and is
+            // scanned again only when one of them was on its edge (it may have shrunk).
             host::Mesh& mesh = *entry.Mesh;
-            host::Vector3 lo = entry.Verts.empty() ? host::Vector3{} : entry.Verts.front(), hi = lo;
-            for (std::size_t i = 0; i < entry.Verts.size(); ++i) {
-                const host::Vector3& v = entry.Verts[i];
-                mesh.vertices[i] = v;
-                lo = host::Min(lo, v);
-                hi = host::Max(hi, v);
+            const host::Vector3 oldLo = mesh.bounds.Min(), oldHi = mesh.bounds.Max();
+            host::Vector3 lo = oldLo, hi = oldHi;
+            bool rescan = false;
+            for (int m : entry.MovedList) {
+                const auto i = static_cast<std::size_t>(m);
+                const host::Vector3& was = mesh.vertices[i];
+                rescan = rescan || was.x <= oldLo.x || was.y <= oldLo.y || was.z <= oldLo.z ||
+                         was.x >= oldHi.x || was.y >= oldHi.y || was.z >= oldHi.z;
+                mesh.vertices[i] = entry.Verts[i];
+                lo = host::Min(lo, entry.Verts[i]);
+                hi = host::Max(hi, entry.Verts[i]);
+            }
+            if (rescan && !mesh.vertices.empty()) {
+                lo = hi = mesh.vertices.front();
+                for (const host::Vector3& v : mesh.vertices) {
+                    lo = host::Min(lo, v);
+                    hi = host::Max(hi, v);
+                }
             }
             if (CalculateNormals) UpdateNormals(entry);
             mesh.bounds = host::Bounds::FromMinMax(lo, hi);
