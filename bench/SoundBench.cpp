@@ -99,7 +99,7 @@ void BM_CarSoundPerCar(benchmark::State& state) {
         return std::pair(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                          allocated);
     };
-    for (int i = 0; i < 200; ++i)  // every surface voice made, up to speed
+    for (int i = 0; i < 200; ++i)  // up to speed
         frame();
     long allocated = 0;
     double speed = 0, total = 0;
@@ -115,6 +115,10 @@ void BM_CarSoundPerCar(benchmark::State& state) {
     state.counters["us_per_car"] = frames > 0 ? total * 1e6 / frames / cars : 0;
     // Only a car meeting a surface for the first time makes its voice; nothing else allocates.
     state.counters["allocs"] = static_cast<double>(allocated);
+    double voices = 0;
+    for (const Zorvan::CarSFX* sfx : sounds)
+        voices += static_cast<double>(sfx->WheelSounds.size() + sfx->FrictionSounds.size());
+    state.counters["voices"] = voices;
     state.counters["mean_speed"] = speed;
 }
 BENCHMARK(BM_CarSoundPerCar)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
