@@ -41,6 +41,7 @@ CarSession::Pose CirclePad() {
 struct Measurer {
     const GameOptions& options;
     const std::string& car;
+    const std::string& trailer;
     const std::filesystem::path& telemetry;  // a folder for one CSV per figure; empty: none
     bool failed = false;
 
@@ -48,7 +49,7 @@ struct Measurer {
     template <class Fn>
     void Measure(const char* name, const char* scene, const CarSession::Pose& pose, Fn fn) {
         if (failed) return;
-        CarSession s(options, scene, car, "cartest", pose);
+        CarSession s(options, scene, car, "cartest", pose, trailer);
         if (!s.Ok()) {
             failed = true;
             return;
@@ -99,7 +100,8 @@ std::string Metres(std::optional<float> m, int digits = 1) {
 
 }  // namespace
 
-int CarTest(const GameOptions& options, const std::string& car, const std::filesystem::path& telemetry) {
+int CarTest(const GameOptions& options, const std::string& car, const std::filesystem::path& telemetry,
+            const std::string& trailer) {
     if (!telemetry.empty()) {
         std::error_code error;
         std::filesystem::create_directories(telemetry, error);
@@ -109,7 +111,7 @@ int CarTest(const GameOptions& options, const std::string& car, const std::files
             return 2;
         }
     }
-    Measurer r{options, car, telemetry};
+    Measurer r{options, car, trailer, telemetry};
     r.Measure("accel_0_100_kmh", kProvingGround, PastTheWall(),
               [](CarSession& s) { return Seconds(m::ZeroTo100(s)); });
     r.Measure("accel_0_100_no_tcs", kTestGround, StraightStart(), [](CarSession& s) {

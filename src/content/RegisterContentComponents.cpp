@@ -3,6 +3,7 @@
 #include "content/Bobber.h"
 #include "content/BodyLamp.h"
 #include "content/BodyPanel.h"
+#include "content/BodyRig.h"
 #include "content/CarBody.h"
 #include "content/Spawner.h"
 #include "content/Spinner.h"
@@ -17,6 +18,7 @@ void RegisterContentComponents(host::ComponentRegistry& registry) {
     registry.Register<CarBody>("CarBody");
     registry.Register<BodyPanel>("BodyPanel");
     registry.Register<BodyLamp>("BodyLamp");
+    registry.Register<BodyRig>("BodyRig");
 }
 
 }  // namespace content

@@ -2,6 +2,8 @@
 
 #include "host/reflect/ComponentRegistry.h"
 #include "vehicle/AerodynamicForce.h"
+#include "vehicle/BikeController.h"
+#include "vehicle/BikeWheel.h"
 #include "vehicle/CarController.h"
 #include "vehicle/MoveRB.h"
 #include "vehicle/RotateRB.h"
@@ -17,6 +19,8 @@ void RegisterVehicleComponents(host::ComponentRegistry& registry) {
     registry.Register<Wheel>("Wheel");
     registry.Register<CarController>("CarController");
     registry.Register<TrailerController>("TrailerController");
+    registry.Register<BikeController>("BikeController");
+    registry.Register<BikeWheel>("BikeWheel");
     registry.Register<AerodynamicForce>("AerodynamicForce");
     registry.Register<SetCOMRB>("SetCOMRB");
     registry.Register<MoveRB>("MoveRB");
