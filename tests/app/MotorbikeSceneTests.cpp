@@ -50,7 +50,8 @@ TEST_F(MotorbikeScene, LeansIntoTheTurnInProportionToSpeedAndSteering) {
         Ride(ride.speed, 0, 8);
         Ride(ride.speed, ride.steer, 4);
         const float lean = Bike().CurrentLean();
-        SCOPED_TRACE(testing::Message() << "speed " << ride.speed << " steer " << ride.steer << " lean " << lean);
+        SCOPED_TRACE(testing::Message()
+                     << "speed " << ride.speed << " steer " << ride.steer << " lean " << lean);
         EXPECT_NEAR(lean, Bike().TargetLean(), 2);
         EXPECT_LT(lean, previous - 2);  // right side down, further with speed x steering
         EXPECT_GT(YawRate(), 5);        // turning right
