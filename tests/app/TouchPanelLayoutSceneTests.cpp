@@ -290,7 +290,7 @@ TEST(TouchPanelLayoutScene, PressesShowTogglesTellTheirStateAndMissingFeaturesAr
         EXPECT_NEAR(SeenOver(image, asphalt), normalGround, 1e-3f);
     }
 
-    // The shipped sedan has no boost, no lamps and no coupling (yet).
+    // The shipped sedan has no boost and no lamps; it has a coupling.
     Zorvan::CarController& car = *r.gc->PlayerCar1();
     const auto label = [](const host::UiButton* b) {
         return b->GetNode().GetComponentsInChildren<host::UiText>().front()->DrawColor().a;
@@ -301,7 +301,7 @@ TEST(TouchPanelLayoutScene, PressesShowTogglesTellTheirStateAndMissingFeaturesAr
     r.Frames(1);
     for (host::UiButton* b : lighting)
         EXPECT_FALSE(b->Interactable) << Name(b);
-    EXPECT_FALSE(ui.TrailerButton->Interactable);
+    EXPECT_TRUE(ui.TrailerButton->Interactable);
     EXPECT_FALSE(ui.BoostButton->Interactable);
     EXPECT_LT(label(ui.BoostButton.Get()), 0.5f);
     EXPECT_TRUE(ui.ChangeViewButton->Interactable);
