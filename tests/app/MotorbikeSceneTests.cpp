@@ -135,8 +135,13 @@ TEST_F(MotorbikeScene, RollingBackFastCrashesOnTheGroundButNotInTheAir) {
     EXPECT_FALSE(Bike().InCrash());
 }
 
-TEST_F(MotorbikeScene, LeaningForwardMovesTheWeightForwardUntilTheNoseDrops) {
+TEST_F(MotorbikeScene, LeaningMovesTheWeightAndTheSwingArmGetsAPivot) {
     ASSERT_TRUE(StartBike());
+    // The swing arm was given a pivot of its own, where it was, keeping its pose.
+    ASSERT_TRUE(Bike().RearForkParent);
+    EXPECT_EQ(Bike().RearForkParent->Name(), Bike().RearFork->Name() + "_Parent");
+    EXPECT_EQ(Bike().RearFork->Parent(), Bike().RearForkParent.Get());
+    EXPECT_EQ(Bike().RearFork->LocalPosition(), (host::Vector3{0, 0, 0}));
     Inputs().pitch = 1;
     Seconds(0.1f);
     EXPECT_LT(host::Distance(Bike().RB->CenterOfMass(), Bike().FrontComPosition->LocalPosition()), 1e-4f);

@@ -86,7 +86,8 @@ TEST_F(ScriptedBodiesScene, TheSweepingBarPushesACarAwayWithoutFlingingItOrPassi
     ASSERT_NE(bar, nullptr);
     const host::Vector3 hub = bar->Position();
     // Parked across the sweep, 4 m out, a quarter turn ahead of the bar.
-    ASSERT_TRUE(Start(app::CarSession::Pose{hub + bar->Rotation() * host::Vector3{0, -0.3f, 4}, {}}, "sedan", 0.2f));
+    ASSERT_TRUE(
+        Start(app::CarSession::Pose{hub + bar->Rotation() * host::Vector3{0, -0.3f, 4}, {}}, "sedan", 0.2f));
     bar = Root("SpinningBar");
     const host::Vector3 parked = Position();
     float fastest = 0, highest = 0;

@@ -9,6 +9,7 @@
 #include "foundation/VectorExtentions.h"
 #include "host/core/Host.h"
 #include "host/physics/ConfigurableJoint.h"
+#include "host/physics/SphereCollider.h"
 #include "host/reflect/Resources.h"
 #include "support/CarFixture.h"
 #include "vehicle/TrailerController.h"
@@ -201,6 +202,88 @@ TEST_P(TowingScene, HardBrakingInATurnCanJackKnifeWhileAStraightStopStaysStraigh
     };
     EXPECT_LT(worstAngle(0, false), 3);
     EXPECT_GT(worstAngle(0.5f, true), 45);
+}
+
+// Coupled at a gap of 0.5 m, the joint's length is pulled in by ConnectSpeed x step (4 %) a step
+// and snaps home below 1 cm; the wheels roll free meanwhile and then brake with the car.
+TEST_P(TowingScene, TheCouplingLengthShrinksByAShareOfItselfEachStep) {
+    ASSERT_TRUE(StartParked(GetParam().trailer, 0.5f));
+    // Exactly 0.5 m apart, straight behind.
+    host::Node& node = Trailer().GetNode();
+    node.SetPosition(node.Position() + Car().TrailerConnectorPosition->Position() -
+                     Trailer().TrailerConnectorPosition->Position() - Car().GetNode().Forward() * 0.5f);
+    for (const auto& wheel : Trailer().Wheels)
+        EXPECT_EQ(wheel->CurrentBrakeTorque(), wheel->MaxBrakeTorque) << "parked: full brake";
+    Car().NearestTrailer = &Trailer();
+    Car().TryConnectDisconnectTrailer();
+    const host::ConfigurableJoint* joint = Trailer().ConfigurableJoint.Get();
+    ASSERT_NE(joint, nullptr);
+    EXPECT_NEAR(joint->LinearLimit.Limit, 0.5f, 1e-4f);
+    float expected = joint->LinearLimit.Limit;
+    int steps = 0;
+    while (joint->LinearLimit.Limit > 0 && steps < 200) {
+        expected = expected < 0.01f ? 0 : expected * (1 - Dt() * Trailer().ConnectSpeed);
+        Step();
+        ++steps;
+        ASSERT_NEAR(joint->LinearLimit.Limit, expected, 1e-5f) << "step " << steps;
+        for (const auto& wheel : Trailer().Wheels)
+            EXPECT_EQ(wheel->CurrentBrakeTorque(), 0);
+    }
+    EXPECT_EQ(steps, 97);  // 0.5 x 0.96^96 < 0.01
+    Inputs().brakeReverse = 0.4f;
+    Step();
+    Step();
+    for (const auto& wheel : Trailer().Wheels)
+        EXPECT_FLOAT_EQ(wheel->CurrentBrakeTorque(), Car().CurrentBrake * wheel->MaxBrakeTorque);
+}
+
+// Coupling, uncoupling and coupling again at the connector; what the connector layer's triggers
+// do without a trailer, and leaving the connector while coupled.
+TEST_P(TowingScene, TheCommandTogglesAndTheConnectorTriggersKeepTrack) {
+    ASSERT_TRUE(StartTowing(GetParam().trailer));
+    Seconds(0.1f);
+    EXPECT_TRUE(Car().CanConnectTrailer);  // the car's body is in the connector's sphere
+    int events = 0;
+    const host::Subscription counting = Car().OnConnectTrailer.Subscribe([&] { ++events; });
+    Car().TryConnectDisconnectTrailer();
+    EXPECT_FALSE(Car().ConnectedTrailer);
+    EXPECT_EQ(Car().NearestTrailer.Get(), &Trailer());  // still in reach
+    Car().TryConnectDisconnectTrailer();
+    EXPECT_EQ(Car().ConnectedTrailer.Get(), &Trailer());
+    EXPECT_EQ(events, 2);
+    Car().TryConnectDisconnectTrailer();
+    Car().TryConnectDisconnectTrailer();
+    EXPECT_EQ(events, 4);
+    EXPECT_EQ(Car().ConnectedTrailer.Get(), &Trailer());
+
+    // Leaving a connector while coupled changes nothing.
+    host::Collider& connector = *Trailer().TrailerConnectorPosition->GetComponent<host::Collider>();
+    Car().OnTriggerExit(connector);
+    EXPECT_TRUE(Car().CanConnectTrailer);
+    EXPECT_EQ(Car().NearestTrailer.Get(), &Trailer());
+
+    // A trigger on the connector layer on a body without a trailer: in reach of nothing.
+    host::Host& h = Session().Host();
+    host::Node& post = h.CreateNode("Post");
+    post.AddComponent<host::RigidBody>()->IsKinematic = true;
+    host::Node& ring = h.CreateNode("Ring", &post);
+    ring.SetLayer(Trailer().TrailerConnectorPosition->Layer());
+    auto* trigger = ring.AddComponent<host::SphereCollider>();
+    trigger->IsTrigger = true;
+    Car().TryConnectDisconnectTrailer();
+    EXPECT_EQ(events, 5);
+    Car().OnTriggerExit(*trigger);
+    EXPECT_FALSE(Car().CanConnectTrailer);
+    Car().OnTriggerEnter(*trigger);
+    EXPECT_TRUE(Car().CanConnectTrailer);
+    EXPECT_FALSE(Car().NearestTrailer);
+    Car().TryConnectDisconnectTrailer();
+    EXPECT_EQ(events, 5);
+    EXPECT_FALSE(Car().ConnectedTrailer);
+    // Off the connector layer, a trigger is nobody's business.
+    ring.SetLayer(0);
+    Car().OnTriggerExit(*trigger);
+    EXPECT_TRUE(Car().CanConnectTrailer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Trailers, TowingScene,

@@ -9,6 +9,7 @@
 #include "vehicle/MoveRB.h"
 #include "vehicle/RotateRB.h"
 #include "vehicle/SetCOMRB.h"
+#include "vehicle/TrailerController.h"
 
 namespace {
 
@@ -160,6 +161,23 @@ TEST(RotateRB, TurnsAtItsRateAboutItsOwnAxes) {
     f.Steps(50);  // 1 s
     const host::Quaternion expected = host::Quaternion::Euler(0, 0, 90) * host::Quaternion::Euler(0, 30, 0);
     EXPECT_LT(host::Angle(rb->Rotation(), expected), 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrailerController, WithoutASupportLegSaysSoAndStillParksOnItsBrakes) {
+    test::TestHost t;
+    host::Node& node = t.host.CreateNode("Cart");
+    node.AddComponent<host::RigidBody>();
+    auto* trailer = node.AddComponent<Zorvan::TrailerController>();
+    const std::vector<std::string> errors = t.Errors();
+    EXPECT_NE(std::find(errors.begin(), errors.end(), "[Cart] trailer without TrailerSupportObject"),
+              errors.end());
+    t.Frame();
+    EXPECT_FALSE(trailer->ConnectedToCar);
+    EXPECT_EQ(trailer->SupportTargetPos, trailer->DisconnectedSupportPosition);
 }
 
 }  // namespace
