@@ -17,14 +17,10 @@ void TrailerController::Awake() {
 }
 
 void TrailerController::ConnectVehicle(CarController* car) {
-    CarController* previous = ConnectedToCar.Get();
     ConnectedToCar = car;
-    LinkLighting(previous, car);
     if (car) BuildJoint(*car);
     SupportTargetPos = car ? ConnectedSupportPosition : DisconnectedSupportPosition;
 }
-
-void TrailerController::LinkLighting(CarController*, CarController*) {}
 
 void TrailerController::BuildJoint(CarController& car) {
     host::Node& node = GetNode();

@@ -36,7 +36,9 @@ public:
     host::Vector3 DisconnectedSupportPosition;       // and while parked
     float ConnectSpeed = 2;                          // 1/s, rate the coupling length is pulled in
     ConfigurableJointConfig JointConfig;
-    // The trailer's lamps, which mirror the towing car's lighting while coupled (see LinkLighting).
+    // The trailer's lighting, which mirrors the towing car's while coupled; the one on the
+    // trailer's node when unset. Held as a component, as lighting sits above the vehicles: the
+    // car's lighting ties itself to it when the car couples (CarLighting::OnConnectTrailer).
     host::Ref<host::Component> CarLighting;
 
     static constexpr auto Fields() {
@@ -68,10 +70,6 @@ public:
 private:
     void BuildJoint(CarController& car);
     void SupportStep(float dt);
-    // Where the trailer's lamps are tied to the towing car's lighting and untied again: the car's
-    // lighting forwards every command to the trailer's while linked, and an unhooked trailer's
-    // lamps go dark. The lamp objects are not built yet, so there is nothing to forward to.
-    void LinkLighting(CarController* previous, CarController* car);
 };
 
 }  // namespace Zorvan

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "ShippedCar.h"
+#include "feedback/CarLighting.h"
+#include "feedback/LightObject.h"
 #include "foundation/VectorExtentions.h"
 #include "host/core/Host.h"
 #include "host/physics/ConfigurableJoint.h"
@@ -284,6 +286,43 @@ TEST_P(TowingScene, TheCommandTogglesAndTheConnectorTriggersKeepTrack) {
     ring.SetLayer(0);
     Car().OnTriggerExit(*trigger);
     EXPECT_TRUE(Car().CanConnectTrailer);
+}
+
+// Coupled, the trailer's lamps follow the car's brake and indicators; unhooked, they go dark.
+TEST_P(TowingScene, TheTrailersLampsMirrorTheCarsWhileCoupled) {
+    ASSERT_TRUE(StartTowing(GetParam().trailer));
+    Seconds(0.1f);
+    Zorvan::CarLighting* car = Car().GetNode().GetComponent<Zorvan::CarLighting>();
+    Zorvan::CarLighting* trailer = Trailer().GetNode().GetComponent<Zorvan::CarLighting>();
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(trailer, nullptr);
+    EXPECT_EQ(car->AdditionalLighting(), trailer);
+    ASSERT_FALSE(trailer->BrakeLights.empty());
+    ASSERT_FALSE(trailer->LeftTurnLights.empty());
+    auto lit = [](const std::vector<host::Ref<Zorvan::LightObject>>& lamps) {
+        return std::all_of(lamps.begin(), lamps.end(), [](const auto& lamp) { return lamp->LightIsOn(); });
+    };
+    ReachSpeed(30);
+    Inputs().brakeReverse = 1;
+    Seconds(0.2f);
+    EXPECT_GT(Car().CurrentBrake, 0);
+    EXPECT_TRUE(lit(trailer->BrakeLights));
+    Inputs() = {};
+    Seconds(0.2f);
+    EXPECT_FALSE(lit(trailer->BrakeLights));
+    car->TurnsEnable(Zorvan::TurnsStates::Left);
+    Seconds(0.1f);
+    EXPECT_TRUE(lit(trailer->LeftTurnLights));
+    EXPECT_FALSE(lit(trailer->RightTurnLights));
+
+    Car().TryConnectDisconnectTrailer();
+    EXPECT_EQ(car->AdditionalLighting(), nullptr);
+    Seconds(0.1f);
+    for (const auto* group : {&trailer->BrakeLights, &trailer->LeftTurnLights, &trailer->RightTurnLights})
+        for (const auto& lamp : *group)
+            EXPECT_FALSE(lamp->LightIsOn());
+    Car().TryConnectDisconnectTrailer();
+    EXPECT_EQ(car->AdditionalLighting(), trailer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Trailers, TowingScene,
