@@ -42,8 +42,8 @@ void CarLighting::OnConnectTrailer() {
     CarLighting* now = trailer ? LightingOf(*trailer) : nullptr;
     CarLighting* before = additional_.Get();
     if (before == now) return;
+    // A trailer that hooks on is not told the car's earlier commands; one unhooked goes dark.
     SetAdditionalLighting(now);
-    // The car's earlier commands are not replayed on a trailer that hooks on.
     if (before) before->SwithOffAllLights();
 }
 
