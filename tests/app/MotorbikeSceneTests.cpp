@@ -6,6 +6,7 @@
 
 #include "ShippedCar.h"
 #include "host/physics/RigidBody.h"
+#include "host/render/Camera.h"
 #include "vehicle/BikeController.h"
 #include "vehicle/Wheel.h"
 
@@ -151,6 +152,41 @@ TEST_F(MotorbikeScene, LeaningMovesTheWeightAndTheSwingArmGetsAPivot) {
     Inputs().pitch = 0;
     Seconds(0.1f);
     EXPECT_LT(host::Distance(Bike().RB->CenterOfMass(), Bike().COM->LocalPosition()), 1e-4f);
+}
+
+// Seen by a camera, the handlebar turns with the steering, the fork legs follow the front wheel's
+// travel and the swing arm swings with the rear wheel's.
+TEST_F(MotorbikeScene, TheHandlebarForkAndSwingArmFollowTheWheels) {
+    ASSERT_TRUE(StartBike());
+    host::Node& eye = Session().Host().CreateNode("Watcher");
+    eye.AddComponent<host::Camera>();
+    eye.SetPosition(Position() + host::Vector3{4, 1.5f, 0});
+    eye.LookAt(Position());
+    Seconds(1);
+    ASSERT_TRUE(Bike().VehicleIsVisible());
+    const host::Vector3 forkRest = Bike().FrontFork->LocalPosition();
+    const host::Quaternion armRest = Bike().RearFork->LocalRotation();
+
+    Inputs().horizontal = -1;
+    Seconds(1);
+    ASSERT_LT(Bike().CurrentSteerAngle, -10);
+    EXPECT_LT(host::Angle(Bike().Handlebar->LocalRotation(),
+                          Bike().HandlebarAwakeRotation *
+                              host::Quaternion::AngleAxis(Bike().CurrentSteerAngle, host::Vector3::Up())),
+              0.5f);
+    Inputs() = {};
+
+    // Pressed down 8 cm, both suspensions compress: the fork slides up, the arm swings up.
+    const float load = Bike().RB->Mass * kG * 2;
+    for (int i = 0; i < 30; ++i) {
+        Bike().RB->AddForce({0, -load, 0});
+        Step();
+    }
+    const Zorvan::Wheel& front = *Bike().FrontWheel();
+    const host::Vector3 travel = front.GetNode().InverseTransformPoint(front.Position());
+    EXPECT_NEAR(Bike().FrontFork->LocalPosition().y, Bike().FrontForkAwakePosition.y + travel.y, 0.02f);
+    EXPECT_GT(Bike().FrontFork->LocalPosition().y, forkRest.y + 0.02f);
+    EXPECT_GT(host::Angle(Bike().RearFork->LocalRotation(), armRest), 1);
 }
 
 }  // namespace
