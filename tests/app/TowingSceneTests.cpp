@@ -288,6 +288,25 @@ TEST_P(TowingScene, TheCommandTogglesAndTheConnectorTriggersKeepTrack) {
     EXPECT_TRUE(Car().CanConnectTrailer);
 }
 
+// A coupling torn apart by force uncouples through the car in the next step.
+TEST_P(TowingScene, ABrokenCouplingUncouplesThroughTheCar) {
+    ASSERT_TRUE(StartTowing(GetParam().trailer));
+    Step();
+    ASSERT_TRUE(Trailer().ConfigurableJoint);
+    int events = 0;
+    const host::Subscription counting = Car().OnConnectTrailer.Subscribe([&] { ++events; });
+    Trailer().ConfigurableJoint->BreakForce = 200;  // N: a tug pulls it apart
+    Inputs().acceleration = 1;
+    While(3, [&] { return Car().ConnectedTrailer; });
+    EXPECT_FALSE(Car().ConnectedTrailer);
+    EXPECT_FALSE(Trailer().ConnectedToCar);
+    EXPECT_EQ(events, 1);
+    Inputs() = {};
+    Seconds(2);
+    for (const auto& wheel : Trailer().Wheels)
+        EXPECT_EQ(wheel->CurrentBrakeTorque(), wheel->MaxBrakeTorque);
+}
+
 // Coupled, the trailer's lamps follow the car's brake and indicators; unhooked, they go dark.
 TEST_P(TowingScene, TheTrailersLampsMirrorTheCarsWhileCoupled) {
     ASSERT_TRUE(StartTowing(GetParam().trailer));
