@@ -80,7 +80,8 @@ Zorvan::TrailerController* CoupleTrailer(host::Host& h, Zorvan::CarController& c
         return nullptr;
     }
     if (!car.TrailerConnectorPosition || !trailer->TrailerConnectorPosition) {
-        std::fprintf(stderr, "zorvan %s: '%s' cannot tow\n", command, carNode.Name().c_str());
+        std::fprintf(stderr, "zorvan %s: '%s' cannot tow\n", command,
+                     engine::Printable(carNode.Name()).c_str());
         return nullptr;
     }
     // Coupling points together, the trailer straight behind the car.
