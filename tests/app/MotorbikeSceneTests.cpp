@@ -119,6 +119,23 @@ TEST_F(MotorbikeScene, AJoltCrashesItOnceAndItFallsUntilReset) {
     EXPECT_EQ(Crashes(), 1);
 }
 
+// Nudged into a roll, a bike recovers; one that has lost a wheel gets no help and falls, without
+// counting as a crash.
+TEST_F(MotorbikeScene, LosingAWheelLetsItFallWithoutACrash) {
+    for (bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "rear wheel dead" : "both wheels");
+        ASSERT_TRUE(StartBike());
+        Ride(10, 0, 3);
+        if (lost) Bike().RearWheel()->Health = 0;
+        Bike().RB->SetAngularVelocity(Bike().GetNode().Forward() * 0.5f);
+        Inputs() = {};
+        Seconds(4);
+        EXPECT_EQ(UpY() > 0.99f, !lost);
+        EXPECT_FALSE(Bike().InCrash());
+        EXPECT_EQ(Crashes(), 0);
+    }
+}
+
 TEST_F(MotorbikeScene, RollingBackFastCrashesOnTheGroundButNotInTheAir) {
     ASSERT_TRUE(StartBike());
     Bike().RB->SetVelocity(Bike().GetNode().Forward() * -4.5f);
