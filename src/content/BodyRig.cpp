@@ -23,9 +23,14 @@ void BodyRig::Awake() {
     for (std::size_t i = 0; i < model.wheels.size() && i < vehicle->Wheels.size(); ++i)
         if (Zorvan::Wheel* wheel = vehicle->Wheels[i].Get())
             if (host::Node* view = built->Find("Wheel" + model.wheels[i].name)) {
-                // The visual follows the wheel's node, as an authored wheel's view does.
-                view->SetParent(&wheel->GetNode(), true);
-                wheel->WheelView = view;
+                // The wheel poses a holder of its own; the built wheel inside keeps its turn (a
+                // left wheel faces outwards) and takes the damage bend as an authored view's
+                // children do.
+                host::Node& holder = GetHost().CreateNode("View", &wheel->GetNode());
+                holder.SetLayer(node.Layer());
+                holder.SetPosition(view->Position());
+                view->SetParent(&holder, true);
+                wheel->WheelView = &holder;
             }
 
     auto* bike = dynamic_cast<Zorvan::BikeController*>(vehicle);
