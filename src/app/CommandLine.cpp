@@ -4,8 +4,10 @@
 
 #include "app/BakeTerrain.h"
 #include "app/Commands.h"
+#include "app/Drift.h"
 #include "app/Gallery.h"
 #include "app/Plot.h"
+#include "app/Pursuit.h"
 
 namespace app {
 
@@ -93,6 +95,11 @@ int RunCommandLine(int argc, char** argv) {
     galleryCmd->add_option("--out", gallery.out, "Folder for the pictures and index.html")->required();
     galleryCmd->add_option("--size", gallery.size, "Picture size WxH")->capture_default_str();
 
+    DriftOptions drift;
+    CLI::App* driftCmd = AddDriftCommand(cli, drift);
+    PursuitOptions pursuit;
+    CLI::App* pursuitCmd = AddPursuitCommand(cli, pursuit);
+
     auto* listCmd = cli.add_subcommand("list", "List things the game knows");
     std::string what;
     listCmd->add_option("what", what, "What to list")->required()->check(CLI::IsMember({"scenes"}));
@@ -121,6 +128,8 @@ int RunCommandLine(int argc, char** argv) {
     if (*galleryCmd) return Gallery(game, gallery);
     if (*plotCmd) return Plot(plot);
     if (*listCmd) return ListScenes(game);
+    if (*driftCmd) return Drift(game, drift);
+    if (*pursuitCmd) return Pursuit(game, pursuit);
     return PlayDefault(game);
 }
 

@@ -4,8 +4,10 @@
 #include "content/BodyLamp.h"
 #include "content/BodyPanel.h"
 #include "content/CarBody.h"
+#include "content/DriftArena.h"
 #include "content/Spawner.h"
 #include "content/Spinner.h"
+#include "content/TownGrid.h"
 #include "host/reflect/ComponentRegistry.h"
 
 namespace content {
@@ -17,6 +19,8 @@ void RegisterContentComponents(host::ComponentRegistry& registry) {
     registry.Register<CarBody>("CarBody");
     registry.Register<BodyPanel>("BodyPanel");
     registry.Register<BodyLamp>("BodyLamp");
+    registry.Register<DriftArena>("DriftArena");
+    registry.Register<TownGrid>("TownGrid");
 }
 
 }  // namespace content
