@@ -1,0 +1,231 @@
+// The drift and pursuit drivers on the real physics: the shipped drift arena and town, and the
+// flat test ground with cars and walls placed by the test.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "ai/AIPath.h"
+#include "ai/DriftAIControl.h"
+#include "ai/DriveScene.h"
+#include "ai/PursuitAIControl.h"
+#include "ai/RouteFixture.h"
+#include "app/Game.h"
+#include "game/GameController.h"
+#include "host/core/Event.h"
+#include "host/core/Node.h"
+#include "host/math/Mathf.h"
+#include "input/UserInput.h"
+#include "vehicle/CarController.h"
+
+namespace ai_test {
+namespace {
+
+using host::Vector3;
+
+host::RigidBody* Body(const host::Component& onCar) {
+    return onCar.GetNode().GetComponent<Zorvan::CarController>()->RB.Get();
+}
+
+float Flat(const Vector3& a, const Vector3& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// A shipped scene with its own game flow running.
+class ShippedScene {
+public:
+    explicit ShippedScene(const char* scene) : game_(Options()) {
+        EXPECT_TRUE(game_.Host().LoadSceneNow(scene));
+        game_.UseNullRenderer();
+    }
+    host::Host& Host() { return game_.Host(); }
+    void Seconds(float s) {
+        const float dt = Host().GetTime().FixedDeltaTime();
+        for (int i = 0; i < static_cast<int>(s / dt + 0.5f); ++i)
+            Host().Frame(dt);
+    }
+    template <class T>
+    T* Find() {
+        const auto all = Host().FindComponents<T>();
+        return all.empty() ? nullptr : all.front();
+    }
+
+private:
+    static app::GameOptions Options() {
+        app::GameOptions o;
+        o.assets = std::filesystem::path(ZORVAN_SOURCE_DIR) / "assets";
+        o.quiet = true;
+        return o;
+    }
+    app::Game game_;
+};
+
+TEST(DriftAIScene, SlidesThroughTheShippedFigureOfEightWithoutSpinningOrLeavingIt) {
+    ShippedScene s("drift_arena");
+    auto* driver = s.Find<Zorvan::DriftAIControl>();
+    ASSERT_NE(driver, nullptr);
+    s.Seconds(0.1f);
+    ASSERT_TRUE(driver->Enabled());
+    ASSERT_EQ(driver->AIPath->GetNode().Name(), "Figure8Route");
+    const float lap = driver->AIPath->Length();
+    const float start = driver->ProgressDistance();
+    float widest = 0, offLine = 0;
+    bool handBrake = false;
+    for (int step = 0; step < 3000 && driver->ProgressDistance() < start + lap; ++step) {
+        s.Seconds(0.02f);
+        const Zorvan::CarController& car = *driver->Car;
+        if (car.CurrentSpeed > 3) widest = std::max(widest, std::fabs(car.VelocityAngle));
+        ASSERT_LT(std::fabs(car.CurrentSpeed > 3 ? car.VelocityAngle : 0), 120) << "spun out at step " << step;
+        offLine = std::max(offLine, Flat(driver->GetNode().Position(), driver->ProgressPoint().Position));
+        handBrake = handBrake || driver->HandBrake();
+        EXPECT_EQ(driver->BrakeReverse() > 0 && driver->HandBrake(), false) << "lifts off, never brakes, in a pull";
+    }
+    EXPECT_GE(driver->ProgressDistance(), start + lap) << "a whole lap";
+    EXPECT_TRUE(handBrake) << "the bends are sharp enough for the handbrake";
+    EXPECT_GT(widest, 8) << "it slides";
+    EXPECT_LT(offLine, 4.5f) << "inside the painted edges";
+}
+
+TEST(DriftAIScene, RayIgnoresItsOwnCarAndSeesASlowerCarAhead) {
+    DriveScene s;
+    BuildRoute(s.Host(), {{{0, 0, 0}}, {{0, 0, 400}}}, false);
+    FollowDriver& ahead = s.AddCar({0, 0.3f, 20});
+    ahead.cruise = 6;
+    auto& driver = s.AddCar<Zorvan::DriftAIControl>({0, 0.3f, 0}, 0, "ai/drift");
+    s.Seconds(1);
+    ASSERT_TRUE(driver.Enabled());
+    EXPECT_GT(driver.Car->CurrentSpeed, 1) << "its own body in the ray at rest does not hold it back";
+    bool seen = false;
+    for (int k = 0; k < 300 && !seen; ++k) {
+        s.Step();
+        seen = driver.AheadRB.Get() == Body(ahead);
+    }
+    EXPECT_TRUE(seen) << "the car ahead is in its ray";
+    EXPECT_LT(driver.DistanceToAheadRB, driver.ObstacleHitDistance());
+}
+
+struct Sight {
+    const char* what;
+    Vector3 target;
+    bool wall;  // a wall half-way
+    float noticedBy;  // s; < 0: never within 8 s
+};
+
+TEST(PursuitAIScene, WaitsParkedUntilItNoticesItsTarget) {
+    const Sight cases[] = {
+        {"25 m away behind a wall: no sight needed", {0, 0.3f, 25}, true, 0.1f},
+        {"100 m ahead in the open: the first sight check at 5 s", {0, 0.3f, 100}, false, 5.1f},
+        {"100 m behind: never", {0, 0.3f, -100}, false, -1},
+        {"100 m ahead behind a wall: never", {0, 0.3f, 100}, true, -1},
+    };
+    for (const Sight& c : cases) {
+        SCOPED_TRACE(c.what);
+        DriveScene s;
+        FollowDriver& target = s.AddCar(c.target);
+        target.cruise = 0;
+        if (c.wall) s.AddWall({0, 2, c.target.z / 2}, {20, 4, 1});
+        auto& chaser = s.AddCar<Zorvan::PursuitAIControl>({0, 0.3f, 0}, 0, "ai/pursuit");
+        chaser.TargetRB = Body(target);
+        float noticed = -1;
+        for (int k = 0; k < 400 && noticed < 0; ++k) {
+            s.Step();
+            if (chaser.InPursuit) noticed = s.Host().GetTime().Now();
+            if (!chaser.InPursuit) {
+                EXPECT_TRUE(chaser.HandBrake());
+                EXPECT_EQ(chaser.Acceleration(), 0);
+            }
+        }
+        if (c.noticedBy < 0) {
+            EXPECT_LT(noticed, 0);
+        } else {
+            EXPECT_GE(noticed, c.noticedBy - 0.15f);
+            EXPECT_LE(noticed, c.noticedBy);
+        }
+    }
+}
+
+TEST(PursuitAIScene, CatchesATargetDrivingAwayAtSixtyKilometresAnHour) {
+    DriveScene s;
+    BuildRoute(s.Host(), {{{0, 0, 0}, 0, 0, 40}, {{0, 0, 3000}, 0, 0, 40}}, false);
+    FollowDriver& target = s.AddCar({0, 0.3f, 20});
+    target.cruise = 60 / 3.6f;
+    auto& chaser = s.AddCar<Zorvan::PursuitAIControl>({0, 0.3f, 0}, 0, "ai/pursuit");
+    chaser.TargetRB = Body(target);
+    s.Step();
+    EXPECT_TRUE(chaser.InPursuit) << "20 m: noticed at once";
+    // From rest at the sedan's acceleration the gap (20 m plus the target's 16.7 m/s) closes well
+    // inside 15 s; 4.8 m is a car's length from centre to centre.
+    float gap = 1e9f;
+    float when = -1;
+    for (int k = 0; k < 750 && when < 0; ++k) {
+        s.Step();
+        gap = Flat(chaser.GetNode().Position(), target.GetNode().Position());
+        if (gap < 5) when = s.Host().GetTime().Now();
+    }
+    EXPECT_GT(when, 0) << "closest " << gap;
+    EXPECT_LT(when, 15);
+    EXPECT_GT(target.Car->CurrentSpeed, 14) << "the target kept its pace";
+}
+
+TEST(PursuitAIScene, StuckOnAWallItResetsFirstThenReversesWithTheSteeringMirrored) {
+    DriveScene s;
+    FollowDriver& target = s.AddCar({6, 0.3f, 20});
+    target.cruise = 0;
+    s.AddWall({0, 2, 5}, {30, 4, 1});
+    auto& chaser = s.AddCar<Zorvan::PursuitAIControl>({0, 0.3f, 0}, 0, "ai/pursuit");
+    chaser.TargetRB = Body(target);
+    int resets = 0;
+    const host::Subscription counting =
+        chaser.GetNode().GetComponent<Zorvan::CarController>()->ResetVehicleAction.Subscribe([&] { ++resets; });
+    float resetAt = -1, reverseAt = -1, steerBefore = 0, steerReversing = 0;
+    for (int k = 0; k < 1000 && reverseAt < 0; ++k) {
+        steerBefore = chaser.Horizontal();
+        s.Step();
+        if (resets && resetAt < 0) resetAt = s.Host().GetTime().Now();
+        if (chaser.Reverse && reverseAt < 0) {
+            reverseAt = s.Host().GetTime().Now();
+            steerReversing = chaser.Horizontal();
+            EXPECT_GT(chaser.BrakeReverse(), 0.1f);
+            EXPECT_EQ(chaser.Acceleration(), 0);
+        }
+    }
+    ASSERT_GT(resetAt, 0) << "stuck within the game's first 6 s: reset";
+    EXPECT_LT(resetAt, 6);
+    ASSERT_GT(reverseAt, 6) << "stuck again later: reverse";
+    EXPECT_GT(std::fabs(steerBefore), 0.1f);
+    EXPECT_NEAR(steerReversing, -steerBefore, 0.01f) << "steering mirrored";
+    s.Seconds(2.5f);
+    EXPECT_FALSE(chaser.Reverse) << "back to the chase after ReverceTime";
+    EXPECT_TRUE(chaser.InPursuit) << "pursuit never ends";
+}
+
+TEST(AIDriverTakeover, ThePlayerReplacesAChaserButLeavesADriftDriverInItsCar) {
+    {
+        ShippedScene s("pursuit");
+        s.Seconds(0.1f);
+        auto* chaser = s.Find<Zorvan::PursuitAIControl>();
+        ASSERT_NE(chaser, nullptr);
+        ASSERT_EQ(chaser->Car->CarControl(), chaser);
+        auto* gc = s.Find<Zorvan::GameController>();
+        ASSERT_NE(gc, nullptr);
+        while (gc->PlayerCar1() != chaser->Car.Get())
+            gc->SetNextCar();
+        s.Seconds(0.1f);
+        EXPECT_NE(dynamic_cast<Zorvan::UserInput*>(chaser->Car->CarControl()), nullptr);
+    }
+    {
+        ShippedScene s("drift_arena");
+        s.Seconds(0.1f);
+        auto* drifter = s.Find<Zorvan::DriftAIControl>();
+        ASSERT_NE(drifter, nullptr);
+        auto* gc = s.Find<Zorvan::GameController>();
+        while (gc->PlayerCar1() != drifter->Car.Get())
+            gc->SetNextCar();
+        s.Seconds(0.1f);
+        EXPECT_EQ(drifter->Car->CarControl(), drifter);
+    }
+}
+
+}  // namespace
+}  // namespace ai_test
