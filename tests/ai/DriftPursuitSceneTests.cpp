@@ -76,10 +76,12 @@ TEST(DriftAIScene, SlidesThroughTheShippedFigureOfEightWithoutSpinningOrLeavingI
         s.Seconds(0.02f);
         const Zorvan::CarController& car = *driver->Car;
         if (car.CurrentSpeed > 3) widest = std::max(widest, std::fabs(car.VelocityAngle));
-        ASSERT_LT(std::fabs(car.CurrentSpeed > 3 ? car.VelocityAngle : 0), 120) << "spun out at step " << step;
+        ASSERT_LT(std::fabs(car.CurrentSpeed > 3 ? car.VelocityAngle : 0), 120)
+            << "spun out at step " << step;
         offLine = std::max(offLine, Flat(driver->GetNode().Position(), driver->ProgressPoint().Position));
         handBrake = handBrake || driver->HandBrake();
-        EXPECT_EQ(driver->BrakeReverse() > 0 && driver->HandBrake(), false) << "lifts off, never brakes, in a pull";
+        EXPECT_EQ(driver->BrakeReverse() > 0 && driver->HandBrake(), false)
+            << "lifts off, never brakes, in a pull";
     }
     EXPECT_GE(driver->ProgressDistance(), start + lap) << "a whole lap";
     EXPECT_TRUE(handBrake) << "the bends are sharp enough for the handbrake";
@@ -87,7 +89,7 @@ TEST(DriftAIScene, SlidesThroughTheShippedFigureOfEightWithoutSpinningOrLeavingI
     EXPECT_LT(offLine, 4.5f) << "inside the painted edges";
 }
 
-TEST(DriftAIScene, RayIgnoresItsOwnCarAndSeesASlowerCarAhead) {
+TEST(DriftAIScene, SeesASlowerCarAheadInItsRay) {
     DriveScene s;
     BuildRoute(s.Host(), {{{0, 0, 0}}, {{0, 0, 400}}}, false);
     FollowDriver& ahead = s.AddCar({0, 0.3f, 20});
@@ -95,7 +97,7 @@ TEST(DriftAIScene, RayIgnoresItsOwnCarAndSeesASlowerCarAhead) {
     auto& driver = s.AddCar<Zorvan::DriftAIControl>({0, 0.3f, 0}, 0, "ai/drift");
     s.Seconds(1);
     ASSERT_TRUE(driver.Enabled());
-    EXPECT_GT(driver.Car->CurrentSpeed, 1) << "its own body in the ray at rest does not hold it back";
+    EXPECT_GT(driver.Car->CurrentSpeed, 1) << "sets off from rest";
     bool seen = false;
     for (int k = 0; k < 300 && !seen; ++k) {
         s.Step();
@@ -108,7 +110,7 @@ TEST(DriftAIScene, RayIgnoresItsOwnCarAndSeesASlowerCarAhead) {
 struct Sight {
     const char* what;
     Vector3 target;
-    bool wall;  // a wall half-way
+    bool wall;        // a wall half-way
     float noticedBy;  // s; < 0: never within 8 s
 };
 
@@ -177,7 +179,8 @@ TEST(PursuitAIScene, StuckOnAWallItResetsFirstThenReversesWithTheSteeringMirrore
     chaser.TargetRB = Body(target);
     int resets = 0;
     const host::Subscription counting =
-        chaser.GetNode().GetComponent<Zorvan::CarController>()->ResetVehicleAction.Subscribe([&] { ++resets; });
+        chaser.GetNode().GetComponent<Zorvan::CarController>()->ResetVehicleAction.Subscribe(
+            [&] { ++resets; });
     float resetAt = -1, reverseAt = -1, steerBefore = 0, steerReversing = 0;
     for (int k = 0; k < 1000 && reverseAt < 0; ++k) {
         steerBefore = chaser.Horizontal();
