@@ -44,10 +44,13 @@ struct DriftScore {
     int spins = 0;
     bool spun = false;
     int barrierContacts = 0;
+    float offLine = 0;  // m, farthest from the route line
     host::Subscription contacts;
 
     void Sample() {
         const Zorvan::CarController& car = *driver->Car;
+        const host::Vector3 off = driver->GetNode().Position() - driver->ProgressPoint().Position;
+        offLine = std::max(offLine, std::hypot(off.x, off.z));
         const float angle = std::fabs(car.VelocityAngle);
         if (car.CurrentSpeed < Moving) {
             spun = false;
@@ -154,8 +157,8 @@ int Drift(const GameOptions& gameOptions, const DriftOptions& drift) {
         std::printf(
             "car %zu on %s: drift mean %.1f deg, max %.1f deg, %.0f%% of the time above 20 deg, %.1f m along "
             "the "
-            "route, %d spin%s, %d barrier contact%s\n",
-            k + 1, s.route.c_str(), s.Mean(), s.maxAngle, s.Share(), s.Distance(), s.spins,
+            "route, at most %.1f m off its line, %d spin%s, %d barrier contact%s\n",
+            k + 1, s.route.c_str(), s.Mean(), s.maxAngle, s.Share(), s.Distance(), s.offLine, s.spins,
             s.spins == 1 ? "" : "s", s.barrierContacts, s.barrierContacts == 1 ? "" : "s");
         engine::JsonText& car = cars.Add(engine::JsonText::Object());
         car.Set("route", engine::JsonText::String(s.route));
@@ -163,6 +166,7 @@ int Drift(const GameOptions& gameOptions, const DriftOptions& drift) {
         car.Set("max_drift_deg", Rounded(s.maxAngle, 2));
         car.Set("share_above_20_deg", Rounded(s.Share() / 100, 4));
         car.Set("distance_m", Rounded(s.Distance(), 2));
+        car.Set("max_off_line_m", Rounded(s.offLine, 2));
         car.Set("spins", engine::JsonText::Int(s.spins));
         car.Set("barrier_contacts", engine::JsonText::Int(s.barrierContacts));
     }

@@ -19,7 +19,7 @@ struct DriftOptions {
     double seconds = 60;
     std::optional<std::uint64_t> seed;
     std::filesystem::path results;  // JSON; empty: none
-    std::string car = "sedan";
+    std::string car = "drift_sedan";
 };
 
 // Runs drift drivers headless on the scene's routes and prints, per car, its drift angles, the

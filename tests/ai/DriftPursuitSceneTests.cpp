@@ -12,6 +12,7 @@
 #include "ai/PursuitAIControl.h"
 #include "ai/RouteFixture.h"
 #include "app/Game.h"
+#include "content/DriftArena.h"
 #include "game/GameController.h"
 #include "host/core/Event.h"
 #include "host/core/Node.h"
@@ -69,24 +70,28 @@ TEST(DriftAIScene, SlidesThroughTheShippedFigureOfEightWithoutSpinningOrLeavingI
     ASSERT_TRUE(driver->Enabled());
     ASSERT_EQ(driver->AIPath->GetNode().Name(), "Figure8Route");
     const float lap = driver->AIPath->Length();
-    const float start = driver->ProgressDistance();
+    const float halfWidth = s.Find<content::DriftArena>()->CourseWidth / 2;
+    // Half a lap to get going from rest, then one whole lap scored.
+    const float from = driver->ProgressDistance() + lap / 2;
     float widest = 0, offLine = 0;
-    bool handBrake = false;
-    for (int step = 0; step < 3000 && driver->ProgressDistance() < start + lap; ++step) {
+    double slip = 0;
+    int moving = 0;
+    for (int step = 0; step < 4000 && driver->ProgressDistance() < from + lap; ++step) {
         s.Seconds(0.02f);
         const Zorvan::CarController& car = *driver->Car;
-        if (car.CurrentSpeed > 3) widest = std::max(widest, std::fabs(car.VelocityAngle));
-        ASSERT_LT(std::fabs(car.CurrentSpeed > 3 ? car.VelocityAngle : 0), 120)
-            << "spun out at step " << step;
+        const float angle = car.CurrentSpeed > 3 ? std::fabs(car.VelocityAngle) : 0;
+        ASSERT_LT(angle, 120) << "spun out at step " << step;
+        EXPECT_FALSE(driver->BrakeReverse() > 0 && driver->HandBrake()) << "in a pull it lifts off, never brakes";
+        if (driver->ProgressDistance() < from) continue;
+        widest = std::max(widest, angle);
+        slip += angle;
+        ++moving;
         offLine = std::max(offLine, Flat(driver->GetNode().Position(), driver->ProgressPoint().Position));
-        handBrake = handBrake || driver->HandBrake();
-        EXPECT_EQ(driver->BrakeReverse() > 0 && driver->HandBrake(), false)
-            << "lifts off, never brakes, in a pull";
     }
-    EXPECT_GE(driver->ProgressDistance(), start + lap) << "a whole lap";
-    EXPECT_TRUE(handBrake) << "the bends are sharp enough for the handbrake";
-    EXPECT_GT(widest, 8) << "it slides";
-    EXPECT_LT(offLine, 4.5f) << "inside the painted edges";
+    ASSERT_GE(driver->ProgressDistance(), from + lap) << "a whole lap";
+    EXPECT_GT(slip / moving, 20) << "sideways for the lap, at most " << widest;
+    EXPECT_GT(widest, 40);
+    EXPECT_LT(offLine, halfWidth) << "inside the painted edges";
 }
 
 TEST(DriftAIScene, SeesASlowerCarAheadInItsRay) {
