@@ -22,6 +22,11 @@ constexpr float Pavement = 3;       // m between the kerb and the buildings
 constexpr float CornerRadius = 10;  // m, the ring's corners
 constexpr float Spacing = 10;       // m between the ring's waypoints
 constexpr float BarrierHeight = 1.2f;
+constexpr float ParkClear = 40;  // m from the target within which no chaser is parked
+
+float Flat(const host::Vector3& d) {
+    return std::hypot(d.x, d.z);
+}
 
 // Stable per-block variety without touching the scene's random numbers.
 std::uint32_t Hash(int i, int j) {
@@ -158,7 +163,24 @@ void TownGrid::Awake() {
     }
     AddRoute(h, root, "RingRoute", ring, limits, true, 2, RouteConfig);
 
-    const std::vector<Spot> spots = ChaserSpots();
+    // The parked chasers take the spots that look down the target's own road at it first (they
+    // will see it), then the nearest; none right beside it, so a chase begins soon but not at once.
+    std::vector<Spot> spots = ChaserSpots();
+    if (const host::RigidBody* target = Target.Get()) {
+        const host::Vector3 at = target->GetNode().Position();
+        auto watching = [&](const Spot& s) {
+            const float yaw = s.yaw * host::Mathf::Deg2Rad;
+            const host::Vector3 to = at - s.position;
+            const host::Vector3 ahead{std::sin(yaw), 0, std::cos(yaw)};
+            const host::Vector3 side{ahead.z, 0, -ahead.x};
+            return host::Dot(to, ahead) > 0 && std::fabs(host::Dot(to, side)) < RoadWidth;
+        };
+        std::erase_if(spots, [&](const Spot& s) { return Flat(s.position - at) < ParkClear; });
+        std::stable_sort(spots.begin(), spots.end(), [&](const Spot& a, const Spot& b) {
+            const bool wa = watching(a), wb = watching(b);
+            return wa != wb ? wa : Flat(a.position - at) < Flat(b.position - at);
+        });
+    }
     for (int k = 0; k < Chasers && !spots.empty(); ++k) {
         const Spot& s = spots[static_cast<std::size_t>(k) % spots.size()];
         host::Node* car =

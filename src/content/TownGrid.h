@@ -16,7 +16,7 @@ namespace content {
 // lines from one edge to the other) between blocks of buildings, a planter island in every other
 // inner junction, barriers round the outside, a looped route clockwise round the outer ring in
 // its right-hand lane ("RingRoute", the scene's default route), and chasers parked at the kerb
-// of the roads, waiting for `Target`.
+// that look down `Target`'s road at it, then the nearest (none within 40 m), waiting for it.
 class TownGrid : public host::Component {
 public:
     using host::Component::Component;
