@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,8 +50,7 @@ struct DriftScore {
 
     void Sample() {
         const Zorvan::CarController& car = *driver->Car;
-        const host::Vector3 off = driver->GetNode().Position() - driver->ProgressPoint().Position;
-        offLine = std::max(offLine, std::hypot(off.x, off.z));
+        offLine = std::max(offLine, OffLine());
         const float angle = std::fabs(car.VelocityAngle);
         if (car.CurrentSpeed < Moving) {
             spun = false;
@@ -62,6 +62,16 @@ struct DriftScore {
         if (angle > Drifting) ++drifting;
         if (angle > SpunOut && !spun) ++spins;
         spun = angle > SpunOut;
+    }
+    // To the nearest point of the route's line about the progress, which lags a sliding car.
+    float OffLine() const {
+        const host::Vector3 at = driver->GetNode().Position();
+        float best = std::numeric_limits<float>::max();
+        for (float d = -6; d <= 12; d += 0.5f) {
+            const host::Vector3 off = at - driver->AIPath->GetRoutePoint(driver->ProgressDistance() + d).Position;
+            best = std::min(best, std::hypot(off.x, off.z));
+        }
+        return best;
     }
     double Mean() const { return moving ? angleSum / static_cast<double>(moving) : 0; }
     double Share() const {

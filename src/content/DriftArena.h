@@ -24,8 +24,8 @@ public:
     float SweeperAmplitude = 7;         // m, sideways swing of the weave
     int SweeperWaves = 2;               // whole weaves along each straight
     float HairpinRadius = 24;           // m
-    float CourseWidth = 12;             // m between the painted edges
-    float SpeedLimit = 16;              // m/s on both routes
+    float CourseWidth = 14;             // m between the painted edges
+    float SpeedLimit = 12;              // m/s on both routes
     float Margin = 22;                  // m of run-off between the courses and the barriers
     std::string AIConfig = "ai/drift";  // settings for drivers without their own
 

@@ -33,6 +33,15 @@ float Flat(const Vector3& a, const Vector3& b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
+// How far the car is from the nearest point of its route's line near its progress.
+float OffLine(const Zorvan::PositioningAIControl& driver) {
+    float best = 1e9f;
+    for (float d = -6; d <= 12; d += 0.5f)
+        best = std::min(best, Flat(driver.GetNode().Position(),
+                                   driver.AIPath->GetRoutePoint(driver.ProgressDistance() + d).Position));
+    return best;
+}
+
 // A shipped scene with its own game flow running.
 class ShippedScene {
 public:
@@ -86,12 +95,14 @@ TEST(DriftAIScene, SlidesThroughTheShippedFigureOfEightWithoutSpinningOrLeavingI
         widest = std::max(widest, angle);
         slip += angle;
         ++moving;
-        offLine = std::max(offLine, Flat(driver->GetNode().Position(), driver->ProgressPoint().Position));
+        offLine = std::max(offLine, OffLine(*driver));
     }
     ASSERT_GE(driver->ProgressDistance(), from + lap) << "a whole lap";
-    EXPECT_GT(slip / moving, 20) << "sideways for the lap, at most " << widest;
+    EXPECT_GT(slip / moving, 25) << "sideways for the lap, at most " << widest;
     EXPECT_GT(widest, 40);
-    EXPECT_LT(offLine, halfWidth) << "inside the painted edges";
+    // The outer zones are painted from 1.5 m outside the edges, 2.5 m wide: a drift may run wide
+    // onto them, never beyond.
+    EXPECT_LT(offLine, halfWidth + 2.5f) << "inside the edges and their outer zones";
 }
 
 TEST(DriftAIScene, SeesASlowerCarAheadInItsRay) {
