@@ -68,7 +68,8 @@ struct DriftScore {
         const host::Vector3 at = driver->GetNode().Position();
         float best = std::numeric_limits<float>::max();
         for (float d = -6; d <= 12; d += 0.5f) {
-            const host::Vector3 off = at - driver->AIPath->GetRoutePoint(driver->ProgressDistance() + d).Position;
+            const host::Vector3 off =
+                at - driver->AIPath->GetRoutePoint(driver->ProgressDistance() + d).Position;
             best = std::min(best, std::hypot(off.x, off.z));
         }
         return best;

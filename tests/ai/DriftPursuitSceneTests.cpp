@@ -90,7 +90,8 @@ TEST(DriftAIScene, SlidesThroughTheShippedFigureOfEightWithoutSpinningOrLeavingI
         const Zorvan::CarController& car = *driver->Car;
         const float angle = car.CurrentSpeed > 3 ? std::fabs(car.VelocityAngle) : 0;
         ASSERT_LT(angle, 120) << "spun out at step " << step;
-        EXPECT_FALSE(driver->BrakeReverse() > 0 && driver->HandBrake()) << "in a pull it lifts off, never brakes";
+        EXPECT_FALSE(driver->BrakeReverse() > 0 && driver->HandBrake())
+            << "in a pull it lifts off, never brakes";
         if (driver->ProgressDistance() < from) continue;
         widest = std::max(widest, angle);
         slip += angle;
@@ -107,10 +108,10 @@ TEST(DriftAIScene, SlidesThroughTheShippedFigureOfEightWithoutSpinningOrLeavingI
 
 struct Bend {
     const char* what;
-    float bearing;    // deg of the route from the car's nose, + right
-    float slip;       // deg of the car's travel from its nose, + right
-    bool handBrake;   // pulled
-    bool brakes;      // BrakeReverse > 0
+    float bearing;   // deg of the route from the car's nose, + right
+    float slip;      // deg of the car's travel from its nose, + right
+    bool handBrake;  // pulled
+    bool brakes;     // BrakeReverse > 0
 };
 
 // The default settings (look angle 30, speeds 6..80) at 36 m/s, faster than a 40-degree bend's
@@ -120,15 +121,16 @@ TEST(DriftAIScene, PullsTheHandbrakeForASharpBendInsteadOfBraking) {
     const Bend cases[] = {
         {"40 degrees, gripping: handbrake, no brake", 40, 0, true, false},
         {"40 degrees, sliding 20 degrees right: brake", 40, 20, false, true},
-        {"40 degrees, sliding 20 degrees left: still the handbrake (the rule reads the signed slip)", 40, -20, true,
-         false},
+        {"40 degrees, sliding 20 degrees left: still the handbrake (the rule reads the signed slip)", 40, -20,
+         true, false},
         {"20 degrees: brake, no handbrake", 20, 0, false, true},
     };
     for (const Bend& c : cases) {
         SCOPED_TRACE(c.what);
         DriveScene s;
         const float b = c.bearing * host::Mathf::Deg2Rad;
-        BuildRoute(s.Host(), {{{0, 0, 0}, 0, 0, 80}, {Vector3{std::sin(b), 0, std::cos(b)} * 300, 0, 0, 80}}, false);
+        BuildRoute(s.Host(), {{{0, 0, 0}, 0, 0, 80}, {Vector3{std::sin(b), 0, std::cos(b)} * 300, 0, 0, 80}},
+                   false);
         auto& driver = s.AddCar<Zorvan::DriftAIControl>({0, 0.3f, 0}, 0, "ai/medium");
         const float slip = c.slip * host::Mathf::Deg2Rad;
         Body(driver)->SetVelocity(Vector3{std::sin(slip), 0, std::cos(slip)} * 36);
