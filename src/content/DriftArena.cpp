@@ -137,8 +137,8 @@ void DriftArena::Awake() {
 
     // The routes last, the figure-of-eight first: it is the default route of the scene.
     AddRoute(h, root, "Figure8Route", eight, std::vector<float>(eight.size(), SpeedLimit), true, 0, AIConfig);
-    AddRoute(h, root, "SweeperRoute", sweepers, std::vector<float>(sweepers.size(), SpeedLimit), true, 0,
-             AIConfig);
+    AddRoute(h, root, "SweeperRoute", sweepers, std::vector<float>(sweepers.size(), SweeperSpeedLimit), true,
+             0, AIConfig);
 }
 
 }  // namespace content

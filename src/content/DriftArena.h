@@ -21,11 +21,12 @@ public:
 
     float Radius = 18;                  // m, each lobe of the figure-of-eight
     float SweeperLength = 160;          // m, each weaving straight
-    float SweeperAmplitude = 7;         // m, sideways swing of the weave
+    float SweeperAmplitude = 12;        // m, sideways swing of the weave
     int SweeperWaves = 2;               // whole weaves along each straight
-    float HairpinRadius = 24;           // m
+    float HairpinRadius = 18;           // m
     float CourseWidth = 14;             // m between the painted edges
-    float SpeedLimit = 12;              // m/s on both routes
+    float SpeedLimit = 12;              // m/s round the figure-of-eight
+    float SweeperSpeedLimit = 16;       // m/s along the sweepers
     float Margin = 22;                  // m of run-off between the courses and the barriers
     std::string AIConfig = "ai/drift";  // settings for drivers without their own
 
@@ -38,6 +39,7 @@ public:
                                               ZORVAN_FIELD(DriftArena, HairpinRadius).Between(5, 200),
                                               ZORVAN_FIELD(DriftArena, CourseWidth).Between(2, 50),
                                               ZORVAN_FIELD(DriftArena, SpeedLimit).Between(1, 100),
+                                              ZORVAN_FIELD(DriftArena, SweeperSpeedLimit).Between(1, 100),
                                               ZORVAN_FIELD(DriftArena, Margin).Between(2, 500),
                                               ZORVAN_FIELD(DriftArena, AIConfig)));
     }
