@@ -17,7 +17,7 @@ namespace Zorvan {
 namespace {
 constexpr float SlideAngle = 15;        // deg of body slip from which the car already slides
 constexpr float WantsSlower = -0.1f;    // pedal below which a sharp bend pulls the handbrake
-constexpr float RayStartMargin = 0.5f;  // m beyond the car's half size
+constexpr float DriftRayMargin = 0.5f;  // m beyond the car's half size
 }  // namespace
 
 void DriftAIControl::Start() {
@@ -28,7 +28,7 @@ void DriftAIControl::Start() {
     const auto* drift = dynamic_cast<const GameBalance::DriftAIConfigAsset*>(asset);
     DriftAIConfig = drift ? drift->DriftAIConfig : Zorvan::DriftAIConfig{};
     const host::Vector3 s = Car->Bounds.Size();
-    StartPointDistance = std::max({s.x, s.y, s.z}) * 0.5f + RayStartMargin;
+    StartPointDistance = std::max({s.x, s.y, s.z}) * 0.5f + DriftRayMargin;
 }
 
 float DriftAIControl::AngleTo(const host::Vector3& world) const {

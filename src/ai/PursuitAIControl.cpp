@@ -15,7 +15,7 @@
 namespace Zorvan {
 
 namespace {
-constexpr float RayStartMargin = 0.1f;  // m beyond the car's half size
+constexpr float SightRayMargin = 0.1f;  // m beyond the car's half size
 }  // namespace
 
 void PursuitAIControl::Start() {
@@ -26,7 +26,7 @@ void PursuitAIControl::Start() {
     PursuitAIConfig = pursuit ? pursuit->PursuitAIConfig : Zorvan::PursuitAIConfig{};
     VisibilityAreaIgnoreObstacleSqr = VisibilityAreaIgnoreObstacle() * VisibilityAreaIgnoreObstacle();
     const host::Vector3 s = Car->Bounds.Size();
-    StartHitPointDistance = std::max({s.x, s.y, s.z}) * 0.5f + RayStartMargin;
+    StartHitPointDistance = std::max({s.x, s.y, s.z}) * 0.5f + SightRayMargin;
     // Without a target there is nothing to notice: the car stays parked.
     if (!TargetRB) GetLog().Error("[{0}] PursuitAIControl without TargetRB", GetNode().Name());
 }

@@ -12,9 +12,9 @@ namespace content {
 
 namespace {
 
-constexpr int LobePoints = 24;  // waypoints round each lobe (every 15 degrees)
-constexpr float Spacing = 6;    // m between sweeper waypoints
-constexpr float BarrierHeight = 1;
+constexpr int LobePoints = 24;       // waypoints round each lobe (every 15 degrees)
+constexpr float SweeperSpacing = 6;  // m between sweeper waypoints
+constexpr float ArenaBarrierHeight = 1;
 constexpr float BarrierThickness = 0.8f;
 
 // Sideways offsets of a closed line: + to the right of travel.
@@ -53,7 +53,7 @@ std::vector<host::Vector3> DriftArena::Sweepers() const {
     const float z0 = Radius + HairpinRadius + Margin * 0.6f;  // bottom of the straights
     const float w = HairpinRadius;
     std::vector<host::Vector3> line;
-    const int steps = std::max(2, static_cast<int>(SweeperLength / Spacing));
+    const int steps = std::max(2, static_cast<int>(SweeperLength / SweeperSpacing));
     auto weave = [&](float s) {
         return SweeperAmplitude *
                std::sin(2 * host::Mathf::PI * static_cast<float>(SweeperWaves) * s / SweeperLength);
@@ -62,7 +62,7 @@ std::vector<host::Vector3> DriftArena::Sweepers() const {
         const float s = SweeperLength * static_cast<float>(k) / steps;
         line.push_back(o + host::Vector3{-w + weave(s), 0, z0 + s});
     }
-    const int arc = std::max(4, static_cast<int>(host::Mathf::PI * w / Spacing));
+    const int arc = std::max(4, static_cast<int>(host::Mathf::PI * w / SweeperSpacing));
     for (int k = 0; k < arc; ++k) {  // north hairpin, turning right
         const float t = host::Mathf::PI * static_cast<float>(k) / arc;
         line.push_back(o + host::Vector3{-w * std::cos(t), 0, z0 + SweeperLength + w * std::sin(t)});
@@ -99,14 +99,14 @@ void DriftArena::Awake() {
     AddGround(h, root, mid, span.x + 200, span.z + 200, "materials/pg_asphalt");
     AddFloor(h, root, {mid.x, 0.002f, mid.z}, span.x, span.z, "materials/pg_concrete");
     host::Node& barriers = h.CreateNode("Barriers", &root);
-    const float y = BarrierHeight * 0.5f;
-    AddBlock(h, barriers, "Barrier", {mid.x, y, lo.z}, {span.x, BarrierHeight, BarrierThickness}, 0,
+    const float y = ArenaBarrierHeight * 0.5f;
+    AddBlock(h, barriers, "Barrier", {mid.x, y, lo.z}, {span.x, ArenaBarrierHeight, BarrierThickness}, 0,
              "materials/arena_barrier");
-    AddBlock(h, barriers, "Barrier", {mid.x, y, hi.z}, {span.x, BarrierHeight, BarrierThickness}, 0,
+    AddBlock(h, barriers, "Barrier", {mid.x, y, hi.z}, {span.x, ArenaBarrierHeight, BarrierThickness}, 0,
              "materials/arena_barrier");
-    AddBlock(h, barriers, "Barrier", {lo.x, y, mid.z}, {BarrierThickness, BarrierHeight, span.z}, 0,
+    AddBlock(h, barriers, "Barrier", {lo.x, y, mid.z}, {BarrierThickness, ArenaBarrierHeight, span.z}, 0,
              "materials/arena_barrier");
-    AddBlock(h, barriers, "Barrier", {hi.x, y, mid.z}, {BarrierThickness, BarrierHeight, span.z}, 0,
+    AddBlock(h, barriers, "Barrier", {hi.x, y, mid.z}, {BarrierThickness, ArenaBarrierHeight, span.z}, 0,
              "materials/arena_barrier");
 
     // Course edges, dashed; the outer zones as a solid band outside each lobe's far half and each

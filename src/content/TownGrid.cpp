@@ -20,11 +20,11 @@ constexpr float Lane = 2.5f;        // m from the centre line to the right-hand 
 constexpr float Kerb = 1.4f;        // m from the kerb to a parked car's centre
 constexpr float Pavement = 3;       // m between the kerb and the buildings
 constexpr float CornerRadius = 10;  // m, the ring's corners
-constexpr float Spacing = 10;       // m between the ring's waypoints
-constexpr float BarrierHeight = 1.2f;
+constexpr float RingSpacing = 10;   // m between the ring's waypoints
+constexpr float TownBarrierHeight = 1.2f;
 constexpr float ParkClear = 40;  // m from the target within which no chaser is parked
 
-float Flat(const host::Vector3& d) {
+float GroundDistance(const host::Vector3& d) {
     return std::hypot(d.x, d.z);
 }
 
@@ -69,7 +69,7 @@ std::vector<host::Vector3> TownGrid::Ring() const {
     // Four sides, each heading one way, turning right at its end: +z, +x, -z, -x.
     const host::Vector3 dirs[4] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {-1, 0, 0}};
     const host::Vector3 starts[4] = {{-s, 0, -s}, {-s, 0, s}, {s, 0, s}, {s, 0, -s}};
-    const int straight = std::max(1, static_cast<int>((2 * s - 2 * r) / Spacing));
+    const int straight = std::max(1, static_cast<int>((2 * s - 2 * r) / RingSpacing));
     for (int side = 0; side < 4; ++side) {
         const host::Vector3 d = dirs[side];
         const host::Vector3 right{d.z, 0, -d.x};
@@ -141,15 +141,15 @@ void TownGrid::Awake() {
                          {3, 0.8f, 3}, 45, "materials/pg_concrete");
 
     host::Node& barriers = h.CreateNode("Barriers", &root);
-    const float y = BarrierHeight * 0.5f;
+    const float y = TownBarrierHeight * 0.5f;
     const float len = 2 * outer + 2;
-    AddBlock(h, barriers, "Barrier", o + host::Vector3{0, y, -outer - 1}, {len, BarrierHeight, 0.8f}, 0,
+    AddBlock(h, barriers, "Barrier", o + host::Vector3{0, y, -outer - 1}, {len, TownBarrierHeight, 0.8f}, 0,
              "materials/arena_barrier");
-    AddBlock(h, barriers, "Barrier", o + host::Vector3{0, y, outer + 1}, {len, BarrierHeight, 0.8f}, 0,
+    AddBlock(h, barriers, "Barrier", o + host::Vector3{0, y, outer + 1}, {len, TownBarrierHeight, 0.8f}, 0,
              "materials/arena_barrier");
-    AddBlock(h, barriers, "Barrier", o + host::Vector3{-outer - 1, y, 0}, {0.8f, BarrierHeight, len}, 0,
+    AddBlock(h, barriers, "Barrier", o + host::Vector3{-outer - 1, y, 0}, {0.8f, TownBarrierHeight, len}, 0,
              "materials/arena_barrier");
-    AddBlock(h, barriers, "Barrier", o + host::Vector3{outer + 1, y, 0}, {0.8f, BarrierHeight, len}, 0,
+    AddBlock(h, barriers, "Barrier", o + host::Vector3{outer + 1, y, 0}, {0.8f, TownBarrierHeight, len}, 0,
              "materials/arena_barrier");
 
     const std::vector<host::Vector3> ring = Ring();
@@ -175,10 +175,10 @@ void TownGrid::Awake() {
             const host::Vector3 side{ahead.z, 0, -ahead.x};
             return host::Dot(to, ahead) > 0 && std::fabs(host::Dot(to, side)) < RoadWidth;
         };
-        std::erase_if(spots, [&](const Spot& s) { return Flat(s.position - at) < ParkClear; });
+        std::erase_if(spots, [&](const Spot& s) { return GroundDistance(s.position - at) < ParkClear; });
         std::stable_sort(spots.begin(), spots.end(), [&](const Spot& a, const Spot& b) {
             const bool wa = watching(a), wb = watching(b);
-            return wa != wb ? wa : Flat(a.position - at) < Flat(b.position - at);
+            return wa != wb ? wa : GroundDistance(a.position - at) < GroundDistance(b.position - at);
         });
     }
     for (int k = 0; k < Chasers && !spots.empty(); ++k) {
