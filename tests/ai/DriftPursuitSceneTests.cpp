@@ -223,6 +223,26 @@ TEST(PursuitAIScene, CatchesATargetDrivingAwayAtSixtyKilometresAnHour) {
     EXPECT_GT(target.Car->CurrentSpeed, 14) << "the target kept its pace";
 }
 
+TEST(PursuitAIScene, ATargetLostBehindIsTurnedForAtCrawlingSpeedThenReached) {
+    DriveScene s;
+    FollowDriver& target = s.AddCar({0, 0.3f, -25});
+    target.cruise = 0;
+    auto& chaser = s.AddCar<Zorvan::PursuitAIControl>({0, 0.3f, 0}, 0, "ai/pursuit");
+    chaser.TargetRB = Body(target);
+    s.Step();
+    ASSERT_TRUE(chaser.InPursuit) << "25 m: noticed though behind";
+    float fastestBehind = 0;
+    float gap = 1e9f;
+    for (int k = 0; k < 1500 && gap > 6; ++k) {
+        s.Step();
+        const Vector3 local = chaser.GetNode().InverseTransformPoint(target.GetNode().Position());
+        if (local.z < 0) fastestBehind = std::max(fastestBehind, chaser.Car->CurrentSpeed);
+        gap = Flat(chaser.GetNode().Position(), target.GetNode().Position());
+    }
+    EXPECT_LT(fastestBehind, chaser.MinSpeed() + 1.5f) << "no faster than MinSpeed while the target is behind";
+    EXPECT_LE(gap, 6) << "turned round and reached it";
+}
+
 TEST(PursuitAIScene, StuckOnAWallItResetsFirstThenReversesWithTheSteeringMirrored) {
     DriveScene s;
     FollowDriver& target = s.AddCar({6, 0.3f, 20});
