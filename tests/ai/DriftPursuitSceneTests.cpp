@@ -231,15 +231,21 @@ TEST(PursuitAIScene, ATargetLostBehindIsTurnedForAtCrawlingSpeedThenReached) {
     chaser.TargetRB = Body(target);
     s.Step();
     ASSERT_TRUE(chaser.InPursuit) << "25 m: noticed though behind";
-    float fastestBehind = 0;
+    float excess = 0;  // throttle beyond what MinSpeed asks for while the aim is behind
+    int behind = 0;
     float gap = 1e9f;
     for (int k = 0; k < 1500 && gap > 6; ++k) {
         s.Step();
-        const Vector3 local = chaser.GetNode().InverseTransformPoint(target.GetNode().Position());
-        if (local.z < 0) fastestBehind = std::max(fastestBehind, chaser.Car->CurrentSpeed);
+        const float v = chaser.Car->CurrentSpeed;
+        if (chaser.GetNode().InverseTransformPoint(chaser.TargetPoint).z < 0 && v > 1 && !chaser.Reverse) {
+            ++behind;
+            excess =
+                std::max(excess, chaser.Acceleration() - host::Mathf::Clamp01(chaser.MinSpeed() / v - 1));
+        }
         gap = Flat(chaser.GetNode().Position(), target.GetNode().Position());
     }
-    EXPECT_LT(fastestBehind, chaser.MinSpeed() + 1.5f) << "no faster than MinSpeed while the target is behind";
+    EXPECT_GT(behind, 10);
+    EXPECT_LT(excess, 0.02f) << "the pedal of MinSpeed while the target is behind";
     EXPECT_LE(gap, 6) << "turned round and reached it";
 }
 
