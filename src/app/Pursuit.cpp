@@ -113,14 +113,6 @@ int Pursuit(const GameOptions& gameOptions, const PursuitOptions& pursuit) {
     game.UseNullRenderer();
     ClearTrack(h);
 
-    const std::vector<content::TownGrid*> towns = h.FindComponents<content::TownGrid>();
-    const std::vector<content::TownGrid::Spot> spots =
-        towns.empty() ? std::vector<content::TownGrid::Spot>{} : towns.front()->ChaserSpots();
-    if (spots.empty()) {
-        std::fprintf(stderr, "zorvan pursuit: scene '%s' has no town to park chasers in\n", scene.c_str());
-        return 2;
-    }
-
     // The target from the scene's start, on its route or its drive track.
     host::Vector3 startAt;
     float startYaw = 0;
@@ -128,6 +120,14 @@ int Pursuit(const GameOptions& gameOptions, const PursuitOptions& pursuit) {
         startAt = start->Position();
         startYaw = start->Rotation().EulerAngles().y;
     }
+    const std::vector<content::TownGrid*> towns = h.FindComponents<content::TownGrid>();
+    const std::vector<content::TownGrid::Spot> spots =
+        towns.empty() ? std::vector<content::TownGrid::Spot>{} : towns.front()->ChaserSpots(&startAt);
+    if (spots.empty()) {
+        std::fprintf(stderr, "zorvan pursuit: scene '%s' has no town to park chasers in\n", scene.c_str());
+        return 2;
+    }
+
     Zorvan::CarController* target = PlaceCar(h, pursuit.target, startAt, startYaw, "pursuit");
     if (!target) return 2;
     if (track) {

@@ -22,6 +22,7 @@ constexpr float Pavement = 3;       // m between the kerb and the buildings
 constexpr float CornerRadius = 10;  // m, the ring's corners
 constexpr float RingSpacing = 10;   // m between the ring's waypoints
 constexpr float TownBarrierHeight = 1.2f;
+constexpr float QueueGap = 8;    // m between chasers sharing a spot
 constexpr float ParkClear = 40;  // m from the target within which no chaser is parked
 
 float GroundDistance(const host::Vector3& d) {
@@ -38,7 +39,7 @@ std::uint32_t Hash(int i, int j) {
 
 }  // namespace
 
-std::vector<TownGrid::Spot> TownGrid::ChaserSpots() const {
+std::vector<TownGrid::Spot> TownGrid::ChaserSpots(const host::Vector3* target) const {
     const host::Vector3 o = GetNode().Position();
     const float pitch = BlockSize + RoadWidth;
     const float h = HalfSpan();
@@ -57,6 +58,22 @@ std::vector<TownGrid::Spot> TownGrid::ChaserSpots() const {
         }
     std::stable_sort(spots.begin(), spots.end(), [&](const Spot& a, const Spot& b) {
         return (a.position - o).SqrMagnitude() < (b.position - o).SqrMagnitude();
+    });
+    if (!target) return spots;
+    // Those that look down the target's own road at it first (they will see it), then the
+    // nearest; none right beside it, so a chase begins soon but not at once.
+    const host::Vector3 at = *target;
+    auto watching = [&](const Spot& s) {
+        const float yaw = s.yaw * host::Mathf::Deg2Rad;
+        const host::Vector3 to = at - s.position;
+        const host::Vector3 ahead{std::sin(yaw), 0, std::cos(yaw)};
+        const host::Vector3 side{ahead.z, 0, -ahead.x};
+        return host::Dot(to, ahead) > 0 && std::fabs(host::Dot(to, side)) < RoadWidth;
+    };
+    std::erase_if(spots, [&](const Spot& s) { return GroundDistance(s.position - at) < ParkClear; });
+    std::stable_sort(spots.begin(), spots.end(), [&](const Spot& a, const Spot& b) {
+        const bool wa = watching(a), wb = watching(b);
+        return wa != wb ? wa : GroundDistance(a.position - at) < GroundDistance(b.position - at);
     });
     return spots;
 }
@@ -163,28 +180,16 @@ void TownGrid::Awake() {
     }
     AddRoute(h, root, "RingRoute", ring, limits, true, 2, RouteConfig);
 
-    // The parked chasers take the spots that look down the target's own road at it first (they
-    // will see it), then the nearest; none right beside it, so a chase begins soon but not at once.
-    std::vector<Spot> spots = ChaserSpots();
-    if (const host::RigidBody* target = Target.Get()) {
-        const host::Vector3 at = target->GetNode().Position();
-        auto watching = [&](const Spot& s) {
-            const float yaw = s.yaw * host::Mathf::Deg2Rad;
-            const host::Vector3 to = at - s.position;
-            const host::Vector3 ahead{std::sin(yaw), 0, std::cos(yaw)};
-            const host::Vector3 side{ahead.z, 0, -ahead.x};
-            return host::Dot(to, ahead) > 0 && std::fabs(host::Dot(to, side)) < RoadWidth;
-        };
-        std::erase_if(spots, [&](const Spot& s) { return GroundDistance(s.position - at) < ParkClear; });
-        std::stable_sort(spots.begin(), spots.end(), [&](const Spot& a, const Spot& b) {
-            const bool wa = watching(a), wb = watching(b);
-            return wa != wb ? wa : GroundDistance(a.position - at) < GroundDistance(b.position - at);
-        });
-    }
+    const host::RigidBody* target = Target.Get();
+    const host::Vector3 targetAt = target ? target->GetNode().Position() : host::Vector3{};
+    const std::vector<Spot> spots = ChaserSpots(target ? &targetAt : nullptr);
     for (int k = 0; k < Chasers && !spots.empty(); ++k) {
         const Spot& s = spots[static_cast<std::size_t>(k) % spots.size()];
-        host::Node* car =
-            host::Instantiate(h, ChaserTemplate, s.position, host::Quaternion::Euler(0, s.yaw, 0));
+        // More chasers than spots queue behind the first ones.
+        const float back = QueueGap * static_cast<float>(static_cast<std::size_t>(k) / spots.size());
+        const float yaw = s.yaw * host::Mathf::Deg2Rad;
+        const host::Vector3 at = s.position - host::Vector3{std::sin(yaw), 0, std::cos(yaw)} * back;
+        host::Node* car = host::Instantiate(h, ChaserTemplate, at, host::Quaternion::Euler(0, s.yaw, 0));
         if (!car) continue;
         car->SetName("Chaser");
         auto* driver = car->AddComponent<Zorvan::PursuitAIControl>();

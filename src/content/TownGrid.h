@@ -50,8 +50,10 @@ public:
         float yaw = 0;  // deg, 0 = +z
     };
     // Parking places at the kerb, one mid-way along every road between two junctions, facing
-    // along the road in its right-hand lane; ordered from the middle of the town outwards.
-    std::vector<Spot> ChaserSpots() const;
+    // along the road in its right-hand lane; ordered from the middle of the town outwards, or,
+    // given a target's place, those looking down its road at it first, then the nearest, none
+    // within 40 m of it.
+    std::vector<Spot> ChaserSpots(const host::Vector3* target = nullptr) const;
     // The ring route's line: the right-hand lane of the outer roads, clockwise seen from above.
     std::vector<host::Vector3> Ring() const;
     // Half the distance between the outer roads' centre lines.
