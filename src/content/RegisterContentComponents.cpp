@@ -1,12 +1,15 @@
 #include "content/RegisterContentComponents.h"
 
 #include "content/Bobber.h"
+#include "content/BodyDamage.h"
 #include "content/BodyLamp.h"
 #include "content/BodyPanel.h"
 #include "content/BodyRig.h"
 #include "content/CarBody.h"
+#include "content/DriftArena.h"
 #include "content/Spawner.h"
 #include "content/Spinner.h"
+#include "content/TownGrid.h"
 #include "host/reflect/ComponentRegistry.h"
 
 namespace content {
@@ -19,6 +22,9 @@ void RegisterContentComponents(host::ComponentRegistry& registry) {
     registry.Register<BodyPanel>("BodyPanel");
     registry.Register<BodyLamp>("BodyLamp");
     registry.Register<BodyRig>("BodyRig");
+    registry.Register<BodyDamage>("BodyDamage");
+    registry.Register<DriftArena>("DriftArena");
+    registry.Register<TownGrid>("TownGrid");
 }
 
 }  // namespace content
