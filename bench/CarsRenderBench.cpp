@@ -4,15 +4,20 @@
 // cars are (1: all saloons; 4: saloons, hatchbacks, coupes and SUVs in turn). "Submit" times the CPU
 // side of handing the frame to OpenGL (llvmpipe's rasterising is not waited for); the null
 // renderer is the CPU work both renderers share. Counters: draw calls and renderers in view.
+// Every car has its lighting, as the shipped cars do, and the frames before the first draw run:
+// every lamp that has switched holds its emission in a property block from then on. The brake
+// lamps have been on and are off again; the odd cars have their headlights on.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/BodyBuilder.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/NullRenderer.h"
+#include "feedback/CarLighting.h"
 #include "host/core/Host.h"
 #include "host/core/Screen.h"
 #include "host/math/Random.h"
@@ -95,11 +100,22 @@ public:
             host::Node& root = host.CreateNode("car" + std::to_string(car));
             root.SetPosition({car % 2 ? 2.5f : -2.5f, 0, static_cast<float>(car / 2) * 9});
             content::InstantiateBody(host, *model, root);
+            lights.push_back(root.AddComponent<Zorvan::CarLighting>());
         }
         host.Frame(1.0f / 60.0f);
+        for (Zorvan::CarLighting* l : lights)
+            l->SetActiveBrake(true);
+        host.Frame(1.0f / 60.0f);
+        for (std::size_t car = 0; car < lights.size(); ++car) {
+            lights[car]->SetActiveBrake(false);
+            lights[car]->SetActiveMainLights(car % 2 == 1);
+        }
+        for (int frame = 0; frame < 40; ++frame)  // past the lamps' fades
+            host.Frame(1.0f / 60.0f);
     }
 
     host::Host host;
+    std::vector<Zorvan::CarLighting*> lights;
 };
 
 void BM_CarsFrame_Null(benchmark::State& state) {
