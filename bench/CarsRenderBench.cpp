@@ -5,8 +5,8 @@
 // side of handing the frame to OpenGL (llvmpipe's rasterising is not waited for); the null
 // renderer is the CPU work both renderers share. Counters: draw calls and renderers in view.
 // Every car has its lighting, as the shipped cars do, and the frames before the first draw run:
-// every lamp that has switched holds its emission in a property block from then on. The brake
-// lamps have been on and are off again; the odd cars have their headlights on.
+// every lamp holds its emission in a property block from its first frame on. The odd cars have
+// their headlights on, every fourth its brake lamps.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -99,16 +99,14 @@ public:
             const auto model = host.Statics<content::BodyCache>().Get(params);
             host::Node& root = host.CreateNode("car" + std::to_string(car));
             root.SetPosition({car % 2 ? 2.5f : -2.5f, 0, static_cast<float>(car / 2) * 9});
-            content::InstantiateBody(host, *model, root);
+            // Lighting first, as on a car whose body is built when it wakes.
             lights.push_back(root.AddComponent<Zorvan::CarLighting>());
+            content::InstantiateBody(host, *model, root);
         }
         host.Frame(1.0f / 60.0f);
-        for (Zorvan::CarLighting* l : lights)
-            l->SetActiveBrake(true);
-        host.Frame(1.0f / 60.0f);
         for (std::size_t car = 0; car < lights.size(); ++car) {
-            lights[car]->SetActiveBrake(false);
             lights[car]->SetActiveMainLights(car % 2 == 1);
+            lights[car]->SetActiveBrake(car % 4 == 1);
         }
         for (int frame = 0; frame < 40; ++frame)  // past the lamps' fades
             host.Frame(1.0f / 60.0f);
