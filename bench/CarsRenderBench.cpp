@@ -1,7 +1,8 @@
 // Cost of one drawn frame of a starting grid: 20 built car bodies (about 40 renderers and 20k
 // vertices each, meshes and materials shared per model through BodyCache) on a track of textured
 // terrain and an asphalt ring, under a shadowing sun. Argument: how many different models the 20
-// cars are (1: all saloons; 4: saloons, hatchbacks, coupes and SUVs in turn). "Submit" times the CPU
+// cars are (1: all saloons; 4: saloons, hatchbacks, coupes and SUVs in turn; 8: estates, sports
+// cars, vans and pickups too). "Submit" times the CPU
 // side of handing the frame to OpenGL (llvmpipe's rasterising is not waited for); the null
 // renderer is the CPU work both renderers share. Counters: draw calls and renderers in view.
 // Every car has its lighting, as the shipped cars do, and the frames before the first draw run:
@@ -92,7 +93,9 @@ public:
         road->SetSharedMaterials({asphalt});
 
         constexpr content::BodyStyle kStyles[] = {content::BodyStyle::Saloon, content::BodyStyle::Hatchback,
-                                                  content::BodyStyle::Coupe, content::BodyStyle::Suv};
+                                                  content::BodyStyle::Coupe,  content::BodyStyle::Suv,
+                                                  content::BodyStyle::Estate, content::BodyStyle::Sports,
+                                                  content::BodyStyle::Van,    content::BodyStyle::Pickup};
         for (int car = 0; car < 20; ++car) {
             content::BodyParams params;
             params.Style = kStyles[car % models];
@@ -147,6 +150,11 @@ void BM_CarsFrame_GlSubmit(benchmark::State& state) {
     state.counters["visible"] = gl->Stats().visibleRenderers;
     state.counters["shadowCasters"] = gl->Stats().shadowCasters;
 }
-BENCHMARK(BM_CarsFrame_GlSubmit)->Args({1, 1})->Args({4, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CarsFrame_GlSubmit)
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Args({8, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
