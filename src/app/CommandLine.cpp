@@ -6,6 +6,7 @@
 #include "app/Commands.h"
 #include "app/Gallery.h"
 #include "app/Plot.h"
+#include "app/Race.h"
 
 namespace app {
 
@@ -93,6 +94,16 @@ int RunCommandLine(int argc, char** argv) {
     galleryCmd->add_option("--out", gallery.out, "Folder for the pictures and index.html")->required();
     galleryCmd->add_option("--size", gallery.size, "Picture size WxH")->capture_default_str();
 
+    RaceOptions race;
+    auto* raceCmd = cli.add_subcommand("race", "Race AI cars headless on a circuit and print the results");
+    raceCmd->add_option("scene", race.scene, "Scene with a start grid")->capture_default_str();
+    raceCmd->add_option("--ai", race.ai, "AI cars on the grid")->capture_default_str();
+    raceCmd->add_option("--laps", race.laps, "Laps to race")->capture_default_str();
+    auto* raceSeed = raceCmd->add_option("--seed", seed, "Seed for the race's random numbers");
+    raceCmd->add_option("--config", race.config,
+                        "Settings of every AI: easy, medium or hard (default: a mix)");
+    raceCmd->add_option("--results", race.results, "JSON file of the results");
+
     auto* listCmd = cli.add_subcommand("list", "List things the game knows");
     std::string what;
     listCmd->add_option("what", what, "What to list")->required()->check(CLI::IsMember({"scenes"}));
@@ -106,7 +117,7 @@ int RunCommandLine(int argc, char** argv) {
 
     game.assets = assets;
     if (!prefs.empty()) game.prefs = std::filesystem::path(prefs);
-    if (*seedOpt) game.seed = seed;
+    if (*seedOpt || *raceSeed) game.seed = seed;
     game.inputTrack = inputTrack;
 
     if (*runCmd) return RunScene(game, run);
@@ -121,6 +132,7 @@ int RunCommandLine(int argc, char** argv) {
     if (*galleryCmd) return Gallery(game, gallery);
     if (*plotCmd) return Plot(plot);
     if (*listCmd) return ListScenes(game);
+    if (*raceCmd) return RunRace(game, race);
     return PlayDefault(game);
 }
 
