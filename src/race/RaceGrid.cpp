@@ -34,7 +34,9 @@ void RaceGrid::Start() {
     for (int k = 0; k < AICount; ++k) {
         const Slot s = SlotPose(*route, k);
         const std::string& car = Templates[k % Templates.size()];
-        const std::string& config = Configs[k % Configs.size()];
+        // The settings in blocks, quickest at the front, as a qualifying session would order them.
+        const std::string& config =
+            Configs[static_cast<std::size_t>(k) * Configs.size() / static_cast<std::size_t>(AICount)];
         host::Node* node = host::Instantiate(GetHost(), car, s.position, s.rotation);
         if (!node) {
             GetLog().Error("[{0}] cannot place car '{1}'", GetNode().Name(), car);

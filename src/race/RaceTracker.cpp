@@ -14,6 +14,10 @@
 
 namespace Zorvan {
 
+namespace {
+constexpr float CollisionGap = 1;  // s apart before a new contact counts as a new collision
+}  // namespace
+
 float RaceTracker::RaceTime() const {
     return started_ ? GetTime().Now() - startTime_ : 0;
 }
@@ -31,12 +35,22 @@ void RaceTracker::Begin() {
         e.name = car->GetNode().Name();
         e.off = true;  // an excursion counts once the car has been on the track
         const int index = static_cast<int>(entries_.size()) - 1;
-        e.contact =
-            car->CollisionAction.Subscribe([this, index](VehicleController& self, const host::Collision& c) {
-                const host::Node* other = c.node.Get();
-                const auto* hit = other ? other->GetComponentInParent<VehicleController>() : nullptr;
-                if (hit && hit != &self) ++entries_[index].collisions;
-            });
+        // Contacts flicker while two cars rub: one collision lasts until they have been apart
+        // for a second.
+        auto touch = [this, index](VehicleController& self, const host::Collision& c, bool fresh) {
+            const host::Node* other = c.node.Get();
+            const auto* hit = other ? other->GetComponentInParent<VehicleController>() : nullptr;
+            if (!hit || hit == &self) return;
+            RaceEntry& entry = entries_[index];
+            const float now = GetTime().Now();
+            if (fresh && (entry.lastCarContact < 0 || now - entry.lastCarContact > CollisionGap))
+                ++entry.collisions;
+            entry.lastCarContact = now;
+        };
+        e.contact = car->CollisionAction.Subscribe(
+            [touch](VehicleController& self, const host::Collision& c) { touch(self, c, true); });
+        e.contactStay = car->CollisionStayAction.Subscribe(
+            [touch](VehicleController& self, const host::Collision& c) { touch(self, c, false); });
     }
 }
 

@@ -26,11 +26,12 @@ struct RaceEntry {
     float bestLap = 0;       // s, 0 before the first lap
     float finishTime = 0;    // s, once finished
     bool finished = false;
-    int collisions = 0;  // new contacts with another car
+    int collisions = 0;  // contacts with another car after a second apart
     int offTrack = 0;    // times all wheels on the ground left the track's surface
     bool off = false;
-    int stuckRecoveries = 0;  // reverses and resets of its AI driver
-    host::Subscription contact;
+    int stuckRecoveries = 0;    // reverses and resets of its AI driver
+    float lastCarContact = -1;  // game time of the last contact with another car
+    host::Subscription contact, contactStay;
 };
 
 // Times the race: every active car found when the race starts takes part; the checkpoints report
