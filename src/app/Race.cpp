@@ -75,6 +75,7 @@ bool RaceResults(const GameOptions& options, const RaceOptions& race, std::vecto
     auto lastShown = start;
     while (h.GetTime().NowPrecise() < limit && !(tracker->Started() && tracker->AllFinished())) {
         h.Frame(dt);
+        if (race.onStep) race.onStep(h);
         const auto now = std::chrono::steady_clock::now();
         if (terminal && now - lastShown > std::chrono::milliseconds(250)) {
             lastShown = now;

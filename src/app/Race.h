@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,10 @@ struct RaceOptions {
     std::string scene = "circuit";
     int ai = 19;
     int laps = 3;
-    std::string config;             // empty: the grid's own mix of settings
-    std::filesystem::path results;  // JSON written at the end; empty: none
-    double maxSeconds = 0;          // game seconds before the race is called off; 0: 15 min a lap
+    std::string config;                       // empty: the grid's own mix of settings
+    std::filesystem::path results;            // JSON written at the end; empty: none
+    double maxSeconds = 0;                    // game seconds before the race is called off; 0: 15 min a lap
+    std::function<void(host::Host&)> onStep;  // called after every physics step, for tests
 };
 
 // One row of the results.

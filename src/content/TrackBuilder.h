@@ -9,9 +9,9 @@
 #include "host/core/Component.h"
 #include "host/reflect/AssetRef.h"
 #include "host/reflect/Fields.h"
+#include "host/render/Material.h"
 
 namespace host {
-class Material;
 class Mesh;
 class Node;
 }  // namespace host
