@@ -52,7 +52,8 @@ public:
             v->GetNode().SetActive(false);
         const host::TemplateRef<Zorvan::CarController> sedan("sedan");
         for (int i = 0; i < cars; ++i) {
-            const host::Vector3 at{static_cast<float>(i % 5) * 40 - 80, 0.3f, -120 - static_cast<float>(i / 5) * 40};
+            const host::Vector3 at{static_cast<float>(i % 5) * 40 - 80, 0.3f,
+                                   -120 - static_cast<float>(i / 5) * 40};
             Zorvan::CarController* car = host::Instantiate(h, sedan, at, host::Quaternion::Identity());
             if (!car) return;
             auto* driver = car->GetNode().AddComponent<Doughnut>();

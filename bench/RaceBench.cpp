@@ -53,10 +53,10 @@ void BM_RaceFrame(benchmark::State& state) {
     }
     for (auto _ : state)
         field.Frame();
+    // Seconds per (car-steps / 10^6): microseconds per car per step.
     state.counters["us_per_car_step"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+        benchmark::Counter(static_cast<double>(state.iterations()) * n / 1e6,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["us_per_car_step"] = state.counters["us_per_car_step"] * 1e6;
     state.counters["realtime_x"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 0.02, benchmark::Counter::kIsRate);
 }

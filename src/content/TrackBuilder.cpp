@@ -122,6 +122,13 @@ void TrackBuilder::Awake() {
         if (line_[i].curvature != 0)
             limits_[i] =
                 std::min(MaxSpeedLimit, std::sqrt(LateralGrip * Gravity / std::abs(line_[i].curvature)));
+    // Each bend's limit holds from LimitLead before it: a driver whose brake grows with its excess
+    // speed is still settling when the braking stretch ends.
+    const std::vector<float> bends = limits_;
+    const std::size_t lead = static_cast<std::size_t>(std::lround(LimitLead / SampleStep));
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t k = 1; k <= lead; ++k)
+            limits_[i] = std::min(limits_[i], bends[(i + k) % n]);
     for (int pass = 0; pass < 2; ++pass)
         for (std::size_t i = n; i-- > 0;) {
             const std::size_t j = (i + 1) % n;

@@ -38,6 +38,7 @@ public:
     float GravelAfter = 60;        // ...running this far past the bend's exit
     float LateralGrip = 0.85f;     // g a car holds in a bend, for the route's speed limits
     float Braking = 5;             // m/s², the deceleration the limits assume before a bend
+    float LimitLead = 0;           // m before a bend from which its limit already holds
     float MaxSpeedLimit = 75;      // m/s on the straights
     float OvertakeStraight = 150;  // m: straights at least this long get overtaking room
     int Checkpoints = 8;           // in a lap, the start line included
@@ -62,6 +63,7 @@ public:
             ZORVAN_FIELD(TrackBuilder, GravelAfter).AtLeast(0),
             ZORVAN_FIELD(TrackBuilder, LateralGrip).Between(0.05, 5),
             ZORVAN_FIELD(TrackBuilder, Braking).Between(0.1, 50),
+            ZORVAN_FIELD(TrackBuilder, LimitLead).Between(0, 1000),
             ZORVAN_FIELD(TrackBuilder, MaxSpeedLimit).Between(1, 150),
             ZORVAN_FIELD(TrackBuilder, OvertakeStraight).AtLeast(0),
             ZORVAN_FIELD(TrackBuilder, Checkpoints).Between(1, 1000),
