@@ -26,8 +26,10 @@ void RaceTracker::Begin() {
     started_ = true;
     startTime_ = GetTime().Now();
     int gates = 0;
-    for (const RaceCheckpoint* c : GetHost().FindComponents<RaceCheckpoint>())
+    for (const RaceCheckpoint* c : GetHost().FindComponents<RaceCheckpoint>()) {
         gates = std::max(gates, c->Index + 1);
+        if (c->Index == 0) finishLine_ = c->GetNode().Position();
+    }
     if (gates > 0) CheckpointCount = gates;
     for (VehicleController* car : GetHost().FindComponents<VehicleController>()) {
         RaceEntry& e = entries_.emplace_back();
@@ -108,6 +110,10 @@ std::vector<int> RaceTracker::Standings() const {
         if (x.finished != y.finished) return x.finished;
         if (x.finished) return x.finishTime < y.finishTime;
         if (x.passed != y.passed) return x.passed > y.passed;
+        // On the grid, before the line: the nearer to it the farther ahead.
+        if (x.passed == 0 && x.car && y.car)
+            return host::Distance(x.car->GetNode().Position(), finishLine_) <
+                   host::Distance(y.car->GetNode().Position(), finishLine_);
         return x.lastPassTime < y.lastPassTime;
     });
     return order;

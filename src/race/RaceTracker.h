@@ -7,6 +7,7 @@
 #include "foundation/Singleton.h"
 #include "host/core/Event.h"
 #include "host/core/Ref.h"
+#include "host/math/Vector3.h"
 #include "host/reflect/Fields.h"
 
 namespace Zorvan {
@@ -77,6 +78,7 @@ private:
     void Begin();
 
     std::vector<RaceEntry> entries_;
+    host::Vector3 finishLine_;
     bool started_ = false;
     float startTime_ = 0;
 };
