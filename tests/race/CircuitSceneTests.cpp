@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "CircuitRaceScene.h"
+#include "host/core/Node.h"
 #include "host/core/Time.h"
+#include "host/physics/BoxCollider.h"
 #include "race/RaceTracker.h"
 #include "vehicle/CarController.h"
 
@@ -95,26 +97,40 @@ TEST(CircuitScene, AICarSlowsBeforeTheBendsAndLapsNearTheReference) {
     if (lap > reference * 1.1f) std::printf("the lap is more than 10 %% over the reference\n");
 }
 
-// Nose against the barrier beside the main straight: the driver reverses out once it has waited
-// its stuck time, and drives on along the route. Off for now: the car scrapes along the barrier
-// faster than the 1 m/s that counts as stuck, so it neither reverses nor gets clear in time.
-TEST(CircuitScene, DISABLED_CarStuckAgainstTheBarrierBacksOut) {
+// A barrier section across the road 1 m ahead of a car: it drives into it, waits its stuck time
+// pinned there, then backs out, with the throttle it had, for its reverse time. (Placed after
+// the first BetweenReverceTimeForReset seconds of the game, in which a stuck car is reset.)
+TEST(CircuitScene, CarStuckAgainstABarrierBacksOut) {
     Circuit c;
-    Zorvan::RaceAIControl& ai = c.AddCar(500, 17.5f, 90);  // the barrier's face is 20 m out
-    c.Step();
-    const float wait = ai.ReverceWaitTime(), back = ai.ReverceTime();
     const float dt = c.Host().GetTime().FixedDeltaTime();
-    const float start = ai.ProgressDistance();
-    c.Step(static_cast<int>((wait + back + 1) / dt));
-    const host::Vector3 at = ai.GetNode().Position();
-    EXPECT_GT(host::Distance(at, c.route->GetRoutePoint(start).Position), 0);
-    EXPECT_LT(
-        std::abs(host::Dot(at - ai.ProgressPoint().Position,
-                           host::Cross(host::Vector3::Up(), ai.ProgressPoint().Direction).Normalized())),
-        15)
-        << "clear of the barrier";
-    c.Step(static_cast<int>(20 / dt));
-    EXPECT_GT(ai.ProgressDistance(), start + 100) << "driving on";
+    c.Step(static_cast<int>(6.5f / dt));
+    const Zorvan::RoutePoint at = c.route->GetRoutePoint(500);
+    host::Node& wall = c.Host().CreateNode("Barrier");
+    wall.SetPosition(at.Position + at.Direction * 4.5f + host::Vector3{0, 0.6f, 0});
+    wall.SetRotation(host::Quaternion::LookRotation(at.Direction));
+    wall.AddComponent<host::BoxCollider>()->Size = {c.track->RoadWidth, 1.2f, 0.6f};
+    Zorvan::RaceAIControl& ai = c.AddCar(500, 0, 0, "sedan", "ai/medium");
+    const float placedAt = c.Host().GetTime().Now();
+    float pinnedAt = -1, reversedAt = -1;
+    float gapPinned = 0;
+    auto gap = [&] { return host::Dot(wall.Position() - ai.GetNode().Position(), at.Direction); };
+    for (int step = 0; step < static_cast<int>(10 / dt) && reversedAt < 0; ++step) {
+        c.Step();
+        const float now = c.Host().GetTime().Now();
+        if (pinnedAt < 0 && gap() < 3.5f && ai.Car->CurrentSpeed < 1) {
+            pinnedAt = now;
+            gapPinned = gap();
+        }
+        if (ai.Reverse) reversedAt = now;
+    }
+    ASSERT_GT(pinnedAt, 0) << "it drove into the barrier";
+    ASSERT_GT(reversedAt, 0);
+    // Pinned within a second of setting off, it waits out its stuck time and no more.
+    EXPECT_LT(pinnedAt - placedAt, 1.5f);
+    EXPECT_NEAR(reversedAt - pinnedAt, ai.ReverceWaitTime(), 0.1f);
+    c.Step(static_cast<int>(ai.ReverceTime() / dt) - 5);
+    EXPECT_TRUE(ai.Reverse);
+    EXPECT_GT(gap(), gapPinned + 2) << "backed away from it";
 }
 
 // Pushed into the gravel outside the hairpin, and turned round on the straight: both rejoin and
