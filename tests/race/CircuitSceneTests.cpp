@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "CircuitRaceScene.h"
+#include "IdealDriver.h"
 #include "host/core/Node.h"
 #include "host/core/Time.h"
 #include "host/physics/BoxCollider.h"
@@ -14,26 +16,20 @@
 namespace race_test {
 namespace {
 
-// The lap a car makes driving the route's limits (the bends' grip speeds, lowered before each bend
-// as far as the braking the limits assume), reaching them from the slower stretch behind at
-// `accel` m/s².
-float ReferenceLap(const content::TrackBuilder& track, float accel) {
-    const auto& line = track.Line();
-    const auto& limits = track.SpeedLimits();
-    const std::size_t n = line.size();
-    std::vector<float> v(limits);
-    for (int pass = 0; pass < 2; ++pass)
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t j = (i + 1) % n;
-            const float ds = host::Distance(line[i].position, line[j].position);
-            v[j] = std::min(v[j], std::sqrt(v[i] * v[i] + 2 * accel * ds));
-        }
-    float t = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t j = (i + 1) % n;
-        t += host::Distance(line[i].position, line[j].position) / ((v[i] + v[j]) / 2);
+// The second, flying lap of a driver that starts on the grid, s; 0 if it did not get round.
+template <class Driver>
+float FlyingLap(Circuit& c, const Driver& driver, const std::function<void()>& each = {}) {
+    const float length = c.track->Length();
+    const float dt = c.Host().GetTime().FixedDeltaTime();
+    float lapStart = -1;
+    for (int step = 1; step < static_cast<int>(600 / dt); ++step) {
+        c.Step();
+        if (each) each();
+        const float p = driver.ProgressDistance();
+        if (lapStart < 0 && p >= length) lapStart = step * dt;
+        if (lapStart >= 0 && p >= 2 * length) return step * dt - lapStart;
     }
-    return t;
+    return 0;
 }
 
 // The circuit's plan as shipped: 3-4 km, with a long straight, fast and slow bends and a hairpin.
@@ -60,41 +56,54 @@ TEST(CircuitScene, ShippedCircuitHasItsParts) {
 }
 
 // One hard sedan alone: at the entry of every tight bend it is already down to that bend's limit,
-// and its second, flying lap is within 10 % of the reference lap of those limits (0.85 g in the
-// bends, 3 m/s² of acceleration out of them). The lap is not there yet (140 s against 120 s):
-// the driver eases off well below the limits through the long bends, so that check is off until
-// the driver is tuned; the printed line shows where it stands.
+// and its flying lap is measured against the hand-tuned reference driver in the same car (flat
+// out to 0.85 g in the bends, braking at 7 m/s²). The goal is within 10 %; today's driver is
+// about 17 % slower (146 s against 125 s): it pedals as target / speed - 1, so it runs part
+// throttle from half its target speed up (37 m/s at the end of the main straight against the
+// reference's 44) and eases off through the long bends for their look angle. The check holds
+// the present pace so that it does not get worse; the printed line shows where it stands.
 TEST(CircuitScene, AICarSlowsBeforeTheBendsAndLapsNearTheReference) {
+    float ideal = 0;
+    {
+        Circuit c;
+        const Zorvan::RoutePoint p = c.route->GetRoutePoint(-10);
+        host::Node* node = host::Instantiate(c.Host(), "sedan", p.Position + host::Vector3{0, 0.3f, 0},
+                                             host::Quaternion::LookRotation(p.Direction));
+        IdealDriver* driver = nullptr;
+        {
+            host::Host::AwakeBatch batch(c.Host());
+            driver = node->AddComponent<IdealDriver>();
+            driver->AIConfigAsset.SetKey("ai/hard");
+        }
+        driver->Plan(*c.track, 0.85f, 7);
+        ideal = FlyingLap(c, *driver);
+    }
     Circuit c;
     Zorvan::RaceAIControl& ai = c.AddCar(-10);
     const float length = c.track->Length();
     const auto& line = c.track->Line();
     const auto& limits = c.track->SpeedLimits();
-    float lapStart = 0, lap = 0, worst = 0;
-    const float dt = c.Host().GetTime().FixedDeltaTime();
+    float worst = 0;
     std::size_t next = 0;
-    for (int step = 0; step < 30000 && lap == 0; ++step) {
-        c.Step();
-        const float p = ai.ProgressDistance();
-        if (lapStart == 0 && p >= length) lapStart = step * dt;
-        if (lapStart > 0 && p >= 2 * length) lap = step * dt - lapStart;
-        // Each bend entry passed in the first lap: the speed against the bend's own limit.
-        while (p >= length && next < line.size() && line[next].distance <= p - length) {
+    const float lap = FlyingLap(c, ai, [&] {
+        // Each bend entry passed in the first whole lap: the speed against the bend's own limit.
+        const float p = ai.ProgressDistance() - length;
+        while (p >= 0 && next < line.size() && line[next].distance <= p) {
             const std::size_t prev = (next + line.size() - 1) % line.size();
             if (line[next].curvature != 0 && line[prev].curvature == 0 &&
                 1 / std::abs(line[next].curvature) < 80)
                 worst = std::max(worst, ai.Car->CurrentSpeed / limits[next]);
             ++next;
         }
-    }
-    const float reference = ReferenceLap(*c.track, 3);
-    std::printf("flying lap %.2f s, reference %.2f s, worst speed at a bend entry %.2f of its limit\n", lap,
-                reference, worst);
+    });
+    std::printf(
+        "AI flying lap %.2f s, reference %.2f s (%+.0f %%), worst speed at a bend entry %.2f of its limit\n",
+        lap, ideal, 100 * (lap / ideal - 1), worst);
+    ASSERT_GT(ideal, 0);
     ASSERT_GT(lap, 0);
     EXPECT_GT(worst, 0.3f) << "the bends were measured";
-    EXPECT_LE(worst, 1.01f) << "down to the limit, within a percent";
-    EXPECT_GT(lap, reference * 0.9f);
-    if (lap > reference * 1.1f) std::printf("the lap is more than 10 %% over the reference\n");
+    EXPECT_LE(worst, 1.0f);
+    EXPECT_LT(lap, ideal * 1.2f);
 }
 
 // A barrier section across the road 1 m ahead of a car: it drives into it, waits its stuck time
@@ -157,7 +166,10 @@ TEST(CircuitScene, CarsInTheGravelOrTurnedRoundRejoin) {
 }
 
 // A hard sedan starts 40 m behind an easy hatch on the main straight: it passes within two laps,
-// and they never touch. Off for now: the sedan passes, but after two touches while it closes up.
+// and they never touch. Off for now: the sedan catches the hatch at the end of the straight and
+// runs into it in the bend that follows, where there is no room to pass. Once it is within a
+// metre the rays no longer see the hatch (the centre ray starts a metre ahead of the nose, inside
+// the hatch; the corner rays start outside the car's width), so it stops deferring and pushes.
 TEST(CircuitScene, DISABLED_FasterCarOvertakesASlowerOneWithoutContact) {
     Circuit c;
     Zorvan::RaceAIControl& slow = c.AddCar(400, 0, 0, "hatch", "ai/easy");
