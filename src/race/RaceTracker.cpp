@@ -45,7 +45,8 @@ void RaceTracker::Begin() {
             if (!hit || hit == &self) return;
             RaceEntry& entry = entries_[index];
             const float now = GetTime().Now();
-            if (fresh && (entry.lastCarContact < 0 || now - entry.lastCarContact > CollisionGap))
+            if (fresh && !entry.finished &&
+                (entry.lastCarContact < 0 || now - entry.lastCarContact > CollisionGap))
                 ++entry.collisions;
             entry.lastCarContact = now;
         };
