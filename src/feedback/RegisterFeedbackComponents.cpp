@@ -2,6 +2,7 @@
 
 #include "feedback/CarLighting.h"
 #include "feedback/CarVFX.h"
+#include "feedback/LightObject.h"
 #include "feedback/VehicleVFX.h"
 #include "host/reflect/ComponentRegistry.h"
 
@@ -10,6 +11,7 @@ namespace Zorvan {
 void RegisterFeedbackComponents(host::ComponentRegistry& registry) {
     registry.Register<CarLighting>("CarLighting");
     registry.Register<VehicleVFX>("VehicleVFX");
+    registry.Register<LightObject>("LightObject");
     registry.Register<CarVFX>("CarVFX");
 }
 
