@@ -4,8 +4,11 @@
 
 #include "app/BakeTerrain.h"
 #include "app/Commands.h"
+#include "app/Crash.h"
+#include "app/Drift.h"
 #include "app/Gallery.h"
 #include "app/Plot.h"
+#include "app/Pursuit.h"
 #include "app/Race.h"
 
 namespace app {
@@ -92,6 +95,16 @@ int RunCommandLine(int argc, char** argv) {
         cli.add_subcommand("bake-terrain", "Bake the terrain ground entities of a scene into its file");
     bakeCmd->add_option("scene", bakeScene, "Scene name or scene file")->required();
 
+    CrashOptions crash;
+    auto* crashCmd =
+        cli.add_subcommand("crash", "Drive a car into an obstacle headless and print what broke");
+    crashCmd->add_option("car", crash.car, "Car template")->required();
+    crashCmd->add_option("--speed", crash.speed, "Speed at the start, km/h")->required();
+    crashCmd->add_option("--angle", crash.angle, "0 nose first, 90 right side first, 180 tail first (deg)");
+    crashCmd->add_option("--into", crash.into, "What it hits")->check(CLI::IsMember({"wall", "car", "pole"}));
+    crashCmd->add_option("--out", crash.out, "PNG of the car after the crash");
+    crashCmd->add_option("--body", crash.body, "Wear a built body of this style (Saloon, Van, ...) instead");
+
     GalleryOptions gallery;
     auto* galleryCmd =
         cli.add_subcommand("gallery", "Draw every body style and car template into PNGs and an index");
@@ -107,6 +120,10 @@ int RunCommandLine(int argc, char** argv) {
     raceCmd->add_option("--config", race.config,
                         "Settings of every AI: easy, medium or hard (default: a mix)");
     raceCmd->add_option("--results", race.results, "JSON file of the results");
+    DriftOptions drift;
+    CLI::App* driftCmd = AddDriftCommand(cli, drift);
+    PursuitOptions pursuit;
+    CLI::App* pursuitCmd = AddPursuitCommand(cli, pursuit);
 
     auto* listCmd = cli.add_subcommand("list", "List things the game knows");
     std::string what;
@@ -135,9 +152,12 @@ int RunCommandLine(int argc, char** argv) {
     if (*cartestCmd) return CarTest(game, cartestCar, cartestTelemetry);
     if (*bakeCmd) return BakeTerrain(game, bakeScene);
     if (*galleryCmd) return Gallery(game, gallery);
+    if (*crashCmd) return Crash(game, crash);
     if (*plotCmd) return Plot(plot);
     if (*listCmd) return ListScenes(game);
     if (*raceCmd) return RunRace(game, race);
+    if (*driftCmd) return Drift(game, drift);
+    if (*pursuitCmd) return Pursuit(game, pursuit);
     return PlayDefault(game);
 }
 

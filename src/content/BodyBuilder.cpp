@@ -155,6 +155,7 @@ void Dress(const BodyPart& part, host::Node& node) {
             light = node.AddComponent<Zorvan::LightObject>();
             light->CarLightType = part.light;
             light->IsSoftSwitch = true;
+            light->Health = 10;  // a lens breaks in a hit that only dents the panel around it
         }
         light->SetOnLightMaterial(part.litMaterial);
     }

@@ -1,11 +1,14 @@
 #include "content/RegisterContentComponents.h"
 
 #include "content/Bobber.h"
+#include "content/BodyDamage.h"
 #include "content/BodyLamp.h"
 #include "content/BodyPanel.h"
 #include "content/CarBody.h"
+#include "content/DriftArena.h"
 #include "content/Spawner.h"
 #include "content/Spinner.h"
+#include "content/TownGrid.h"
 #include "content/TrackBuilder.h"
 #include "host/reflect/ComponentRegistry.h"
 
@@ -19,6 +22,9 @@ void RegisterContentComponents(host::ComponentRegistry& registry) {
     registry.Register<CarBody>("CarBody");
     registry.Register<BodyPanel>("BodyPanel");
     registry.Register<BodyLamp>("BodyLamp");
+    registry.Register<BodyDamage>("BodyDamage");
+    registry.Register<DriftArena>("DriftArena");
+    registry.Register<TownGrid>("TownGrid");
 }
 
 }  // namespace content
