@@ -73,6 +73,26 @@ TEST(RaceAIDecisionScene, CarAheadBlendsTheWishByAggressiveness) {
     }
 }
 
+// A car half a metre ahead of the nose is still seen by the centre ray, whose distances count from
+// a metre ahead of the nose (so this one reads -0.5): the driver follows it rather than pushing it.
+TEST(RaceAIDecisionScene, CarJustAheadIsSeenByTheCentreRay) {
+    DriveScene s;
+    BuildRoute(s.Host(), Lane(), false);
+    RaceAIControl& driver = s.AddCar<RaceAIControl>({0, 0.3f, 0});
+    s.Step();
+    const float nose = driver.Car->Bounds.Size().z / 2;
+    host::Node& ahead = s.Host().CreateNode("Ahead");
+    ahead.SetLayer(8);
+    ahead.SetPosition(driver.GetNode().TransformPoint({0, 0.5f, nose + 0.5f + 1}));
+    ahead.AddComponent<host::RigidBody>()->IsKinematic = true;
+    ahead.AddComponent<host::BoxCollider>()->Size = {0.6f, 1, 2};
+    s.Step();
+    driver.LastMainHitsTime = -1e9f;
+    driver.FixedUpdate();
+    EXPECT_TRUE(driver.AheadRB);
+    EXPECT_NEAR(driver.DistanceToAheadCollider, -0.5f, 0.1f);
+}
+
 // Which way the driver moves for each pattern of ray hits (hits set by hand, no casts): towards
 // the right zone (+3) or the left one (-2), at 0.2 * 3 m/s for a body-less obstacle; with nothing
 // ahead it goes back to the line only when the rear ray on that side is clear.

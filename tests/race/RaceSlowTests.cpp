@@ -40,10 +40,8 @@ TEST(RaceSlow, TwentyCarsFinishFiveLapsInsideTheCircuitAndRaceTheSameTwice) {
         EXPECT_EQ(r.laps, 5) << r.car;
         collisions += r.collisions;
     }
-    // Goal: fewer than one car-to-car collision per car per lap. Today's field has about 1.1,
-    // more than half of them in the first lap as the pack sorts itself out, so the figure is
-    // shown, not held.
     std::printf("car-to-car collisions per car per lap: %.2f\n", collisions / 100.0);
+    EXPECT_LT(collisions, 20 * 5) << "fewer than one car-to-car collision per car per lap";
     EXPECT_LT(widest, 6 + 14 + 1) << "no car beyond the barriers";
     EXPECT_EQ(app::RaceResultsJson(race, again), app::RaceResultsJson(race, twice));
 }
