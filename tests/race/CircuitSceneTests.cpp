@@ -167,9 +167,8 @@ TEST(CircuitScene, CarsInTheGravelOrTurnedRoundRejoin) {
 
 // A hard sedan starts 40 m behind an easy hatch on the main straight: it passes within two laps,
 // and they never touch. Off for now: the sedan catches the hatch at the end of the straight and
-// runs into it in the bend that follows, where there is no room to pass. Once it is within a
-// metre the rays no longer see the hatch (the centre ray starts a metre ahead of the nose, inside
-// the hatch; the corner rays start outside the car's width), so it stops deferring and pushes.
+// touches it three times in the bends that follow, where there is no room to pass and its
+// aggressiveness (0.8) keeps it close behind.
 TEST(CircuitScene, DISABLED_FasterCarOvertakesASlowerOneWithoutContact) {
     Circuit c;
     Zorvan::RaceAIControl& slow = c.AddCar(400, 0, 0, "hatch", "ai/easy");
