@@ -75,6 +75,8 @@ int RunCommandLine(int argc, char** argv) {
     auto* cartestCmd = cli.add_subcommand("cartest", "Measure a car on the proving ground (headless)");
     cartestCmd->add_option("car", cartestCar, "Car template")->required();
     std::string cartestTelemetry;
+    std::string cartestTrailer;
+    cartestCmd->add_option("--trailer", cartestTrailer, "Trailer template, coupled behind the car");
     cartestCmd->add_option("--telemetry", cartestTelemetry,
                            "Folder for one CSV of the car's state per figure (NAME.csv, as run --telemetry)");
 
@@ -149,7 +151,7 @@ int RunCommandLine(int argc, char** argv) {
         std::vector<std::filesystem::path> paths(files.begin(), files.end());
         return CheckFiles(game, paths);
     }
-    if (*cartestCmd) return CarTest(game, cartestCar, cartestTelemetry);
+    if (*cartestCmd) return CarTest(game, cartestCar, cartestTelemetry, cartestTrailer);
     if (*bakeCmd) return BakeTerrain(game, bakeScene);
     if (*galleryCmd) return Gallery(game, gallery);
     if (*crashCmd) return Crash(game, crash);

@@ -4,6 +4,7 @@
 #include "content/BodyDamage.h"
 #include "content/BodyLamp.h"
 #include "content/BodyPanel.h"
+#include "content/BodyRig.h"
 #include "content/CarBody.h"
 #include "content/DriftArena.h"
 #include "content/Spawner.h"
@@ -22,6 +23,7 @@ void RegisterContentComponents(host::ComponentRegistry& registry) {
     registry.Register<CarBody>("CarBody");
     registry.Register<BodyPanel>("BodyPanel");
     registry.Register<BodyLamp>("BodyLamp");
+    registry.Register<BodyRig>("BodyRig");
     registry.Register<BodyDamage>("BodyDamage");
     registry.Register<DriftArena>("DriftArena");
     registry.Register<TownGrid>("TownGrid");
