@@ -3,6 +3,8 @@
 // decisions) measured alone on the same field.
 #include <benchmark/benchmark.h>
 
+#include "BenchScene.h"
+
 #include <vector>
 
 #include "ai/RaceAIControl.h"
@@ -15,7 +17,7 @@ namespace {
 
 class Field {
 public:
-    explicit Field(int cars) : game_(Options()) {
+    explicit Field(int cars) : game_(bench::Options()) {
         host::Host& h = game_.Host();
         if (!h.LoadSceneNow("circuit")) return;
         game_.UseNullRenderer();
@@ -34,11 +36,6 @@ public:
     }
 
 private:
-    static app::GameOptions Options() {
-        app::GameOptions o;
-        o.assets = ZORVAN_SOURCE_ASSETS;
-        return o;
-    }
     app::Game game_;
     std::vector<Zorvan::RaceAIControl*> drivers_;
     bool ok_ = false;
