@@ -53,6 +53,8 @@ struct Measurer {
             failed = true;
             return;
         }
+        // The test driver works no gear lever: a manual box is shifted at the automatic's points.
+        s.Car().Gearbox.AutomaticGearBox = true;
         m::Settle(s);
         // Written under a temporary name and renamed into place once the run is over, so a
         // reader never sees half a run under the real name.

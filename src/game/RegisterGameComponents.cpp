@@ -1,7 +1,12 @@
 #include "game/RegisterGameComponents.h"
 
 #include "game/GameController.h"
+#include "game/GameStatsSc.h"
+#include "game/LevelManager.h"
+#include "game/ManagerGameSC.h"
+#include "game/MenuMAnager.h"
 #include "game/PlayerController.h"
+#include "game/SpeedSc.h"
 #include "host/reflect/ComponentRegistry.h"
 
 namespace Zorvan {
@@ -9,6 +14,11 @@ namespace Zorvan {
 void RegisterGameComponents(host::ComponentRegistry& registry) {
     registry.Register<GameController>("GameController");
     registry.Register<PlayerController>("PlayerController");
+    registry.Register<::GameStatsSc>("GameStatsSc");
+    registry.Register<::MenuMAnager>("MenuMAnager");
+    registry.Register<::ManagerGameSC>("ManagerGameSC");
+    registry.Register<::LevelManager>("LevelManager");
+    registry.Register<::SpeedSc>("SpeedSc");
 }
 
 }  // namespace Zorvan
