@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/CarFigures.h"
 #include "app/CarManoeuvres.h"
 #include "app/CarSession.h"
 #include "app/Commands.h"
@@ -43,6 +44,7 @@ struct Measurer {
     const std::string& car;
     const std::filesystem::path& telemetry;  // a folder for one CSV per figure; empty: none
     bool failed = false;
+    bool quiet = false;  // keep the figures, print nothing
 
     // Runs `fn` on a fresh game with the car settled at `pose` in `scene`; prints its line.
     template <class Fn>
@@ -77,6 +79,7 @@ struct Measurer {
             std::fprintf(stderr, "zorvan cartest: %s\n", csv->Error().c_str());
             failed = true;
         }
+        if (quiet) return;
         std::printf("%s: %s\n", name, line.c_str());
         std::fflush(stdout);
     }
@@ -100,6 +103,23 @@ std::string Metres(std::optional<float> m, int digits = 1) {
 }
 
 }  // namespace
+
+CarFigures MeasureAcceleration(const GameOptions& options, const std::string& car) {
+    CarFigures figures;
+    const std::filesystem::path none;
+    Measurer r{options, car, none};
+    r.quiet = true;
+    r.Measure("accel_0_100_kmh", kProvingGround, PastTheWall(), [&](CarSession& s) {
+        figures.zeroTo100 = m::ZeroTo100(s);
+        return std::string();
+    });
+    r.Measure("top_speed", kProvingGround, PastTheWall(), [&](CarSession& s) {
+        figures.topSpeed = m::FullThrottleTopSpeed(s).kmh;
+        return std::string();
+    });
+    figures.ok = !r.failed;
+    return figures;
+}
 
 int CarTest(const GameOptions& options, const std::string& car, const std::filesystem::path& telemetry) {
     if (!telemetry.empty()) {

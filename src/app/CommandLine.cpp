@@ -99,7 +99,15 @@ int RunCommandLine(int argc, char** argv) {
 
     auto* listCmd = cli.add_subcommand("list", "List things the game knows");
     std::string what;
-    listCmd->add_option("what", what, "What to list")->required()->check(CLI::IsMember({"scenes"}));
+    listCmd->add_option("what", what, "What to list")
+        ->required()
+        ->check(CLI::IsMember({"scenes", "cars", "bikes", "trailers"}));
+
+    auto* rosterCmd = cli.add_subcommand("roster", "Measure every roster car and print the table");
+    int rosterJobs = 4;
+    rosterCmd->add_option("--jobs", rosterJobs, "Cars measured at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
 
     try {
         cli.parse(argc, argv);
@@ -125,7 +133,8 @@ int RunCommandLine(int argc, char** argv) {
     if (*bakeCmd) return BakeTerrain(game, bakeScene);
     if (*galleryCmd) return Gallery(game, gallery);
     if (*plotCmd) return Plot(plot);
-    if (*listCmd) return ListScenes(game);
+    if (*listCmd) return what == "scenes" ? ListScenes(game) : ListTemplates(game, what);
+    if (*rosterCmd) return RosterTable(game, rosterJobs);
     return PlayDefault(game);
 }
 

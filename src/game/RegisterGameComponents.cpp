@@ -6,6 +6,7 @@
 #include "game/ManagerGameSC.h"
 #include "game/MenuMAnager.h"
 #include "game/PlayerController.h"
+#include "game/Roster.h"
 #include "game/SpeedSc.h"
 #include "host/reflect/ComponentRegistry.h"
 
@@ -19,6 +20,7 @@ void RegisterGameComponents(host::ComponentRegistry& registry) {
     registry.Register<::ManagerGameSC>("ManagerGameSC");
     registry.Register<::LevelManager>("LevelManager");
     registry.Register<::SpeedSc>("SpeedSc");
+    registry.RegisterAsset<::Roster>("Roster");
 }
 
 }  // namespace Zorvan
