@@ -1,13 +1,17 @@
 #include "game/RegisterGameComponents.h"
 
+#include "game/FPSCounter.h"
 #include "game/GameController.h"
 #include "game/GameStatsSc.h"
 #include "game/LevelManager.h"
 #include "game/ManagerGameSC.h"
+#include "game/Menu.h"
 #include "game/MenuMAnager.h"
 #include "game/PlayerController.h"
+#include "game/QualitySwitch.h"
 #include "game/Roster.h"
 #include "game/SpeedSc.h"
+#include "game/TargetFrameSwitch.h"
 #include "host/reflect/ComponentRegistry.h"
 
 namespace Zorvan {
@@ -21,6 +25,10 @@ void RegisterGameComponents(host::ComponentRegistry& registry) {
     registry.Register<::LevelManager>("LevelManager");
     registry.Register<::SpeedSc>("SpeedSc");
     registry.RegisterAsset<::Roster>("Roster");
+    registry.Register<::Menu>("Menu");
+    registry.Register<::QualitySwitch>("QualitySwitch");
+    registry.Register<::TargetFrameSwitch>("TargetFrameSwitch");
+    registry.Register<::FPSCounter>("FPSCounter");
 }
 
 }  // namespace Zorvan
