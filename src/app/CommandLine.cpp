@@ -22,6 +22,11 @@ int RunCommandLine(int argc, char** argv) {
                    "Assets folder (default: $ZORVAN_ASSETS, ./assets, the source tree's)");
     cli.add_option("--prefs", prefs,
                    "Folder for the persistent settings (default: ~/.config/zorvan when playing)");
+    std::string ads = "local";
+    cli.add_option("--ads", ads,
+                   "Full-screen adverts: local (our own cards), off, or fail (every load fails)")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"local", "off", "fail"}));
 
     RunOptions run;
     auto* runCmd =
@@ -117,6 +122,8 @@ int RunCommandLine(int argc, char** argv) {
     }
 
     game.assets = assets;
+    game.ads = ads == "off" ? GameOptions::Ads::Off
+                            : (ads == "fail" ? GameOptions::Ads::Fail : GameOptions::Ads::Local);
     if (!prefs.empty()) game.prefs = std::filesystem::path(prefs);
     if (*seedOpt) game.seed = seed;
     game.inputTrack = inputTrack;

@@ -1,8 +1,11 @@
 #include "game/RegisterGameComponents.h"
 
+#include "game/AdsInitializer.h"
+#include "game/AdsPacer.h"
 #include "game/FPSCounter.h"
 #include "game/GameController.h"
 #include "game/GameStatsSc.h"
+#include "game/InterstitialAd.h"
 #include "game/LevelManager.h"
 #include "game/ManagerGameSC.h"
 #include "game/Menu.h"
@@ -29,6 +32,9 @@ void RegisterGameComponents(host::ComponentRegistry& registry) {
     registry.Register<::QualitySwitch>("QualitySwitch");
     registry.Register<::TargetFrameSwitch>("TargetFrameSwitch");
     registry.Register<::FPSCounter>("FPSCounter");
+    registry.Register<::InterstitialAd>("InterstitialAd");
+    registry.Register<::AdsInitializer>("AdsInitializer");
+    registry.Register<::AdsPacer>("AdsPacer");
 }
 
 }  // namespace Zorvan
