@@ -164,11 +164,13 @@ void Dress(const BodyPart& part, host::Node& node) {
 
 host::Node& InstantiateBody(host::Host& host, const BodyModel& model, host::Node& parent) {
     host::Node& root = host.CreateNode("BuiltBody", &parent);
+    root.SetLayer(parent.Layer());  // a car's body collides as the car (its own layer)
     std::vector<host::Node*> nodes;
     nodes.reserve(model.parts.size());
     for (const BodyPart& part : model.parts) {
         host::Node* up = part.parent >= 0 ? nodes[static_cast<std::size_t>(part.parent)] : &root;
         host::Node& node = host.CreateNode(part.name, up);
+        node.SetLayer(parent.Layer());
         node.SetLocalPosition(part.position);
         node.SetLocalRotation(part.rotation);
         nodes.push_back(&node);

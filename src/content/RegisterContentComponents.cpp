@@ -4,6 +4,7 @@
 #include "content/BodyLamp.h"
 #include "content/BodyPanel.h"
 #include "content/CarBody.h"
+#include "content/RosterSlots.h"
 #include "content/Spawner.h"
 #include "content/Spinner.h"
 #include "host/reflect/ComponentRegistry.h"
@@ -14,6 +15,7 @@ void RegisterContentComponents(host::ComponentRegistry& registry) {
     registry.Register<Spinner>("Spinner");
     registry.Register<Bobber>("Bobber");
     registry.Register<Spawner>("Spawner");
+    registry.Register<RosterSlots>("RosterSlots");
     registry.Register<CarBody>("CarBody");
     registry.Register<BodyPanel>("BodyPanel");
     registry.Register<BodyLamp>("BodyLamp");

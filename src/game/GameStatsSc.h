@@ -15,6 +15,7 @@ public:
     struct Flags {
         std::array<bool, CarCount> car{};   // first selection: car[n - 1] is carN
         std::array<bool, CarCount> ccar{};  // second selection: ccar[n - 1] is ccarN
+        bool chosen = false;                // a menu has set them: its cars are the scene's
         Flags() { car[0] = ccar[0] = true; }
     };
 

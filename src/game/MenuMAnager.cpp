@@ -17,6 +17,7 @@ void MenuMAnager::Start() {
     GameStatsSc::Flags& flags = GameStatsSc::Selection(GetHost());
     flags.car[0] = true;
     flags.ccar[0] = true;
+    flags.chosen = true;
     // Only the objects follow car1 and ccar1 here; the first update puts the other flags right.
     for (std::size_t i = 0; i < araba.size(); ++i)
         if (host::Node* o = araba[i].Get()) o->SetActive(i == 0);

@@ -53,10 +53,31 @@ void MergeComponents(Json::Value& into, const Json::Value& over) {
                 match = &into[i];
                 break;
             }
-        if (match)
+        if (match) {
             MergeFields(*match, c);
-        else
-            into.append(c);
+            match->removeMember("before");
+            continue;
+        }
+        // A new component goes last, or before the first of the type its "before" names (a body
+        // that must exist when the controller after it wakes).
+        const Json::Value* before = c.find("before", "before" + 6);
+        Json::Value added = c;
+        added.removeMember("before");
+        Json::ArrayIndex at = into.size();
+        if (before && before->isString())
+            for (Json::ArrayIndex i = 0; i < into.size(); ++i)
+                if (TypeOf(into[i]) == before->asString()) {
+                    at = i;
+                    break;
+                }
+        Json::Value rebuilt(Json::arrayValue);
+        for (Json::ArrayIndex i = 0; i < into.size(); ++i) {
+            if (i == at) rebuilt.append(added);
+            rebuilt.append(into[i]);
+        }
+        if (at == into.size()) rebuilt.append(added);
+        into.swap(rebuilt);
+        taken.insert(taken.begin() + at, true);
     }
 }
 
