@@ -4,6 +4,7 @@
 #include "content/BodyLamp.h"
 #include "content/BodyPanel.h"
 #include "content/CarBody.h"
+#include "content/RosterDisplay.h"
 #include "content/RosterSlots.h"
 #include "content/Spawner.h"
 #include "content/Spinner.h"
@@ -16,6 +17,7 @@ void RegisterContentComponents(host::ComponentRegistry& registry) {
     registry.Register<Bobber>("Bobber");
     registry.Register<Spawner>("Spawner");
     registry.Register<RosterSlots>("RosterSlots");
+    registry.Register<RosterDisplay>("RosterDisplay");
     registry.Register<CarBody>("CarBody");
     registry.Register<BodyPanel>("BodyPanel");
     registry.Register<BodyLamp>("BodyLamp");

@@ -10,6 +10,7 @@
 #include "game/ManagerGameSC.h"
 #include "game/Menu.h"
 #include "game/MenuMAnager.h"
+#include "game/MenuScreen.h"
 #include "game/PlayerController.h"
 #include "game/QualitySwitch.h"
 #include "game/Roster.h"
@@ -35,6 +36,7 @@ void RegisterGameComponents(host::ComponentRegistry& registry) {
     registry.Register<::InterstitialAd>("InterstitialAd");
     registry.Register<::AdsInitializer>("AdsInitializer");
     registry.Register<::AdsPacer>("AdsPacer");
+    registry.Register<::MenuScreen>("MenuScreen");
 }
 
 }  // namespace Zorvan
