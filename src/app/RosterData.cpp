@@ -25,6 +25,7 @@ std::vector<RosterEntry> ReadRoster(host::Host& host) {
         e.name = root->Name();
         const auto* body = root->GetComponentInChildren<content::CarBody>(true);
         e.style = body ? std::string(host::EnumName(body->Params.Style)) : "-";
+        if (body) e.bodyProblems = content::BodyParamsProblems(content::ResolveBodyParams(body->Params));
         if (const auto* rb = root->GetComponent<host::RigidBody>()) e.mass = rb->Mass;
         if (const auto* c = root->GetComponent<Zorvan::CarController>()) {
             const float turbo = c->Engine.EnableTurbo ? 1 + c->Engine.TurboAdditionalTorque : 1;

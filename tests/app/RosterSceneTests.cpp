@@ -35,6 +35,7 @@ TEST(RosterScene, SixtyOneDistinctCarsListedInOrder) {
         styles.insert(c.style);
         EXPECT_NE(c.style, "-") << c.key;
         EXPECT_GT(c.power, 20) << c.key;
+        EXPECT_TRUE(c.bodyProblems.empty()) << c.key << ": " << ::testing::PrintToString(c.bodyProblems);
     }
     EXPECT_EQ(names.size(), 61u);
     EXPECT_EQ(sheets.size(), 61u);
