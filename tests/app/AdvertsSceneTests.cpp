@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "engine/ui/LoadingIndicator.h"
 #include "engine/ui/LocalAdverts.h"
 #include "game/AdsInitializer.h"
 #include "game/AdsPacer.h"
@@ -76,7 +77,12 @@ TEST(AdvertsScene, MenuButtonShowsTheCardOverTheNextSceneUntilItCloses) {
     AdvertScene s(app::GameOptions::Ads::Local);
     s.Frames(3);  // initialised, then loaded
     s.pacer->menuWithAdsMethod();
+    // The frame drawn before the switch says the next scene is loading; the one after does not.
+    const auto* loading = s.game.Host().Service<engine::LoadingIndicator>();
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(loading->Showing());
     s.Frames(2);
+    EXPECT_FALSE(loading->Showing());
     EXPECT_EQ(s.loads, std::vector<std::string>{"menu"});
     ASSERT_NE(s.Service(), nullptr);
     EXPECT_TRUE(s.Service()->Showing());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "engine/scene/JsonReader.h"
 #include "engine/scene/SourceFile.h"
@@ -17,9 +18,16 @@ using host::Node;
 
 namespace {
 
+// The file faults a host has printed: a base template's faults reach every template that extends
+// it, and each is printed once.
+struct PrintedFaults {
+    std::set<std::string, std::less<>> lines;
+};
+
 void Log(host::Host& host, const Diagnostics& diag, std::size_t& count) {
+    auto& printed = host.Statics<PrintedFaults>().lines;
     for (const std::string& line : diag.Lines())
-        host.GetLog().Write(host::LogLevel::Error, line);
+        if (printed.insert(line).second) host.GetLog().Write(host::LogLevel::Error, line);
     count += diag.Count();
 }
 
