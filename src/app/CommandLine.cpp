@@ -4,8 +4,11 @@
 
 #include "app/BakeTerrain.h"
 #include "app/Commands.h"
+#include "app/Crash.h"
+#include "app/Drift.h"
 #include "app/Gallery.h"
 #include "app/Plot.h"
+#include "app/Pursuit.h"
 
 namespace app {
 
@@ -76,6 +79,8 @@ int RunCommandLine(int argc, char** argv) {
     auto* cartestCmd = cli.add_subcommand("cartest", "Measure a car on the proving ground (headless)");
     cartestCmd->add_option("car", cartestCar, "Car template")->required();
     std::string cartestTelemetry;
+    std::string cartestTrailer;
+    cartestCmd->add_option("--trailer", cartestTrailer, "Trailer template, coupled behind the car");
     cartestCmd->add_option("--telemetry", cartestTelemetry,
                            "Folder for one CSV of the car's state per figure (NAME.csv, as run --telemetry)");
 
@@ -96,11 +101,26 @@ int RunCommandLine(int argc, char** argv) {
         cli.add_subcommand("bake-terrain", "Bake the terrain ground entities of a scene into its file");
     bakeCmd->add_option("scene", bakeScene, "Scene name or scene file")->required();
 
+    CrashOptions crash;
+    auto* crashCmd =
+        cli.add_subcommand("crash", "Drive a car into an obstacle headless and print what broke");
+    crashCmd->add_option("car", crash.car, "Car template")->required();
+    crashCmd->add_option("--speed", crash.speed, "Speed at the start, km/h")->required();
+    crashCmd->add_option("--angle", crash.angle, "0 nose first, 90 right side first, 180 tail first (deg)");
+    crashCmd->add_option("--into", crash.into, "What it hits")->check(CLI::IsMember({"wall", "car", "pole"}));
+    crashCmd->add_option("--out", crash.out, "PNG of the car after the crash");
+    crashCmd->add_option("--body", crash.body, "Wear a built body of this style (Saloon, Van, ...) instead");
+
     GalleryOptions gallery;
     auto* galleryCmd =
         cli.add_subcommand("gallery", "Draw every body style and car template into PNGs and an index");
     galleryCmd->add_option("--out", gallery.out, "Folder for the pictures and index.html")->required();
     galleryCmd->add_option("--size", gallery.size, "Picture size WxH")->capture_default_str();
+
+    DriftOptions drift;
+    CLI::App* driftCmd = AddDriftCommand(cli, drift);
+    PursuitOptions pursuit;
+    CLI::App* pursuitCmd = AddPursuitCommand(cli, pursuit);
 
     auto* listCmd = cli.add_subcommand("list", "List things the game knows");
     std::string what;
@@ -136,12 +156,15 @@ int RunCommandLine(int argc, char** argv) {
         std::vector<std::filesystem::path> paths(files.begin(), files.end());
         return CheckFiles(game, paths);
     }
-    if (*cartestCmd) return CarTest(game, cartestCar, cartestTelemetry);
+    if (*cartestCmd) return CarTest(game, cartestCar, cartestTelemetry, cartestTrailer);
     if (*bakeCmd) return BakeTerrain(game, bakeScene);
     if (*galleryCmd) return Gallery(game, gallery);
+    if (*crashCmd) return Crash(game, crash);
     if (*plotCmd) return Plot(plot);
     if (*listCmd) return what == "scenes" ? ListScenes(game) : ListTemplates(game, what);
     if (*rosterCmd) return RosterTable(game, rosterJobs);
+    if (*driftCmd) return Drift(game, drift);
+    if (*pursuitCmd) return Pursuit(game, pursuit);
     return PlayDefault(game);
 }
 
