@@ -12,6 +12,7 @@
 #include "content/Spawner.h"
 #include "content/Spinner.h"
 #include "content/TownGrid.h"
+#include "content/TrackBuilder.h"
 #include "host/reflect/ComponentRegistry.h"
 
 namespace content {
@@ -22,6 +23,7 @@ void RegisterContentComponents(host::ComponentRegistry& registry) {
     registry.Register<Spawner>("Spawner");
     registry.Register<RosterSlots>("RosterSlots");
     registry.Register<RosterDisplay>("RosterDisplay");
+    registry.Register<TrackBuilder>("TrackBuilder");
     registry.Register<CarBody>("CarBody");
     registry.Register<BodyPanel>("BodyPanel");
     registry.Register<BodyLamp>("BodyLamp");

@@ -4,6 +4,7 @@
 #include "hud/CarStateUI.h"
 #include "hud/DashboardInsideCar.h"
 #include "hud/DisappearingText.h"
+#include "hud/RaceHud.h"
 #include "hud/WorldLabel.h"
 
 namespace Zorvan {
@@ -13,6 +14,7 @@ void RegisterHudComponents(host::ComponentRegistry& registry) {
     registry.Register<DashboardInsideCar>("DashboardInsideCar");
     registry.Register<::DisappearingText>("DisappearingText");
     registry.Register<::WorldLabel>("WorldLabel");
+    registry.Register<RaceHud>("RaceHud");
 }
 
 }  // namespace Zorvan
