@@ -27,6 +27,11 @@ int RunCommandLine(int argc, char** argv) {
                    "Assets folder (default: $ZORVAN_ASSETS, ./assets, the source tree's)");
     cli.add_option("--prefs", prefs,
                    "Folder for the persistent settings (default: ~/.config/zorvan when playing)");
+    std::string ads = "local";
+    cli.add_option("--ads", ads,
+                   "Full-screen adverts: local (our own cards), off, or fail (every load fails)")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"local", "off", "fail"}));
 
     RunOptions run;
     auto* runCmd =
@@ -139,7 +144,15 @@ int RunCommandLine(int argc, char** argv) {
 
     auto* listCmd = cli.add_subcommand("list", "List things the game knows");
     std::string what;
-    listCmd->add_option("what", what, "What to list")->required()->check(CLI::IsMember({"scenes"}));
+    listCmd->add_option("what", what, "What to list")
+        ->required()
+        ->check(CLI::IsMember({"scenes", "cars", "bikes", "trailers"}));
+
+    auto* rosterCmd = cli.add_subcommand("roster", "Measure every roster car and print the table");
+    int rosterJobs = 4;
+    rosterCmd->add_option("--jobs", rosterJobs, "Cars measured at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
 
     try {
         cli.parse(argc, argv);
@@ -149,6 +162,8 @@ int RunCommandLine(int argc, char** argv) {
     }
 
     game.assets = assets;
+    game.ads = ads == "off" ? GameOptions::Ads::Off
+                            : (ads == "fail" ? GameOptions::Ads::Fail : GameOptions::Ads::Local);
     if (!prefs.empty()) game.prefs = std::filesystem::path(prefs);
     if (*seedOpt || *raceSeed) game.seed = seed;
     game.inputTrack = inputTrack;
@@ -167,7 +182,8 @@ int RunCommandLine(int argc, char** argv) {
     if (*crashCmd) return Crash(game, crash);
     if (*plotCmd) return Plot(plot);
     if (*spectrogramCmd) return Spectrogram(spectrogram);
-    if (*listCmd) return ListScenes(game);
+    if (*listCmd) return what == "scenes" ? ListScenes(game) : ListTemplates(game, what);
+    if (*rosterCmd) return RosterTable(game, rosterJobs);
     if (*raceCmd) return RunRace(game, race);
     if (*driftCmd) return Drift(game, drift);
     if (*pursuitCmd) return Pursuit(game, pursuit);

@@ -264,6 +264,7 @@ host::Node& InstantiateBody(host::Host& host, const BodyModel& model, host::Node
     for (const BodyPart& part : model.parts) {
         host::Node* up = part.parent >= 0 ? nodes[static_cast<std::size_t>(part.parent)] : &root;
         host::Node& node = host.CreateNode(part.name, up);
+        node.SetLayer(parent.Layer());
         node.SetLocalPosition(part.position);
         node.SetLocalRotation(part.rotation);
         node.SetLayer(parent.Layer());
