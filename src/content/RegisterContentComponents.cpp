@@ -4,6 +4,7 @@
 #include "content/BodyLamp.h"
 #include "content/BodyPanel.h"
 #include "content/CarBody.h"
+#include "content/ScenePiece.h"
 #include "content/Spawner.h"
 #include "content/Spinner.h"
 #include "host/reflect/ComponentRegistry.h"
@@ -17,6 +18,7 @@ void RegisterContentComponents(host::ComponentRegistry& registry) {
     registry.Register<CarBody>("CarBody");
     registry.Register<BodyPanel>("BodyPanel");
     registry.Register<BodyLamp>("BodyLamp");
+    registry.Register<ScenePiece>("ScenePiece");
 }
 
 }  // namespace content
