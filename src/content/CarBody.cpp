@@ -1,6 +1,7 @@
 #include "content/CarBody.h"
 
 #include "content/BodyBuilder.h"
+#include "content/BodyRig.h"
 #include "host/core/Host.h"
 #include "host/core/Log.h"
 #include "host/core/Node.h"
@@ -15,6 +16,7 @@ void CarBody::Awake() {
         DressBody(*model_, *built);
     else
         InstantiateBody(GetHost(), *model_, GetNode());
+    FitCarToBody(GetHost(), *model_, GetNode());
 }
 
 }  // namespace content
