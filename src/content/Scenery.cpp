@@ -132,14 +132,14 @@ void TyreWall(PieceModel& model) {
     const float r = 0.3f, pitch = 0.62f;
     const int along = std::max(1, static_cast<int>(p.Length / pitch));
     const int rows = std::max(1, static_cast<int>(p.Width / pitch));
-    const int layers = std::max(1, static_cast<int>(std::lround(p.Height / 0.24f)) - 1);
+    const int layers = std::max(1, static_cast<int>(p.Height / 0.24f));
     auto tyres = NewMesh("Tyres");
     for (int k = 0; k < along; ++k)
         for (int row = 0; row < rows; ++row)
             for (int l = 0; l < layers; ++l) {
                 const float z = (static_cast<float>(k) - static_cast<float>(along - 1) / 2) * pitch;
                 const float x = (static_cast<float>(row) - static_cast<float>(rows - 1) / 2) * pitch;
-                kit::Frame f{{x, 0.12f + 0.24f * static_cast<float>(l), z},
+                kit::Frame f{{x, 0.1f + 0.24f * static_cast<float>(l), z},
                              Quaternion::AngleAxis(90, {1, 0, 0})};
                 kit::AddTorus(*tyres, f, r - 0.1f, 0.1f, 16, 6);
             }

@@ -40,7 +40,8 @@ TEST_P(ShippedCarBody, WheelsSitWhereTheBodyPutsThemAndTheirTyresTurnAndSteer) {
         host::Quaternion turn;
         collider->GetWorldPose(centre, turn);
         EXPECT_NEAR(car.InverseTransformPoint(centre).y, spot.radius, 0.01f) << spot.name;
-        EXPECT_NE(node->Find("View/Wheel" + spot.name + "/Tyre"), nullptr) << spot.name << ": the body's tyre";
+        EXPECT_NE(node->Find("View/Wheel" + spot.name + "/Tyre"), nullptr)
+            << spot.name << ": the body's tyre";
     }
     host::Node* tyre = car.Find("FrontRight/View/WheelFrontRight");
     host::Node* rear = car.Find("RearRight/View/WheelRearRight");
