@@ -38,6 +38,10 @@ int RunCommandLine(int argc, char** argv) {
     cli.add_option("--input", inputTrack, "Input track: a JSON array of timed input keys")
         ->check(CLI::ExistingFile);
     cli.add_flag("--touch", game.touch, "Run the touch interface, the mouse acting as a finger");
+    std::string timeOfDay = "day";
+    cli.add_option("--time", timeOfDay, "Time of day: day, or dusk (low sun, dark sky: headlights show)")
+        ->check(CLI::IsMember({"day", "dusk"}))
+        ->capture_default_str();
 
     ShotOptions shot;
     auto* shotCmd =
@@ -108,6 +112,7 @@ int RunCommandLine(int argc, char** argv) {
     if (!prefs.empty()) game.prefs = std::filesystem::path(prefs);
     if (*seedOpt) game.seed = seed;
     game.inputTrack = inputTrack;
+    ParseTimeOfDay(timeOfDay, game.time);
 
     if (*runCmd) return RunScene(game, run);
     if (*shotCmd) return Screenshot(game, shot);

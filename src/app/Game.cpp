@@ -9,6 +9,7 @@
 #include "content/PrimitiveMeshes.h"
 #include "content/RegisterContentComponents.h"
 #include "content/UiSprites.h"
+#include "damage/RegisterDamageComponents.h"
 #include "engine/audio/OpenAlAudio.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/physics/BulletWorld.h"
@@ -66,6 +67,7 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     Zorvan::RegisterGroundComponents(registry);
     Zorvan::RegisterVehicleComponents(registry);
     Zorvan::RegisterAIComponents(registry);
+    Zorvan::RegisterDamageComponents(registry);
     Zorvan::RegisterFeedbackComponents(registry);
     Zorvan::RegisterGameComponents(registry);
     Zorvan::RegisterInputComponents(registry);
@@ -94,6 +96,7 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     if (std::filesystem::exists(assets_ / "input.json")) input.LoadAxes("input");
     input.SetTouchEmulation(options.touch);
     if (!options.inputTrack.empty() && !engine::InputTrack::Install(host_, options.inputTrack)) ++errors_;
+    InstallTimeOfDay(host_, options.time);
     engine::InstallUi(host_);
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/TimeOfDay.h"
 #include "host/core/Host.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ struct GameOptions {
     std::filesystem::path inputTrack;  // scripted input (--input); empty: none
     bool touch = false;                // the touch interface on a desktop, the mouse as a finger
     bool quiet = false;  // log lines counted, not printed (a checker's own report, a fuzzer's millions)
+    TimeOfDay time = TimeOfDay::Day;
 };
 
 // The assets folder: --assets, else $ZORVAN_ASSETS, else ./assets, else the source tree's.

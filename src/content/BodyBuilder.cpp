@@ -6,6 +6,7 @@
 #include "content/BodyLamp.h"
 #include "content/BodyPanel.h"
 #include "content/BodyPieces.h"
+#include "feedback/LightObject.h"
 #include "host/core/Host.h"
 #include "host/core/Node.h"
 #include "host/mesh/MeshFilter.h"
@@ -142,10 +143,20 @@ void Dress(const BodyPart& part, host::Node& node) {
         panel->Hinged = part.hinged;
         panel->HingePoint = part.hingePoint;
         panel->HingeAxis = part.hingeAxis;
-    } else if (part.role == PartRole::Lamp && !node.GetComponent<BodyLamp>()) {
-        auto* lamp = node.AddComponent<BodyLamp>();
-        lamp->Type = part.light;
-        lamp->LitColor = part.litColor;
+    } else if (part.role == PartRole::Lamp) {
+        if (!node.GetComponent<BodyLamp>()) {
+            auto* lamp = node.AddComponent<BodyLamp>();
+            lamp->Type = part.light;
+            lamp->LitColor = part.litColor;
+        }
+        // Built lamps fade; a copied body keeps its lamps but not their lit glass, made in code.
+        auto* light = node.GetComponent<Zorvan::LightObject>();
+        if (!light) {
+            light = node.AddComponent<Zorvan::LightObject>();
+            light->CarLightType = part.light;
+            light->IsSoftSwitch = true;
+        }
+        light->SetOnLightMaterial(part.litMaterial);
     }
 }
 

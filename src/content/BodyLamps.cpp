@@ -66,6 +66,8 @@ void AddLamp(BodyModel& model, int parent, std::string name, CarLightType type, 
     part.material = material;
     part.light = type;
     part.litColor = look.lit;
+    part.litMaterial = std::make_shared<host::Material>(*material);
+    part.litMaterial->EmissionColor = look.lit;
     AddPart(model, std::move(part));
 }
 

@@ -35,6 +35,7 @@ struct BodyPart {
     // Lamps.
     Zorvan::CarLightType light = Zorvan::CarLightType::Main;
     host::Color litColor{1, 1, 1, 1};
+    std::shared_ptr<host::Material> litMaterial{};  // the lens lit: the same with its glow
 };
 
 // Where a wheel stands and how far it may move: what the body leaves room for.

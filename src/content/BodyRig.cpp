@@ -3,8 +3,10 @@
 #include <string>
 
 #include "content/BodyBuilder.h"
+#include "feedback/LightObject.h"
 #include "host/core/Host.h"
 #include "host/core/Node.h"
+#include "host/render/Light.h"
 #include "host/wheels/WheelCollider.h"
 #include "vehicle/CarController.h"
 #include "vehicle/Wheel.h"
@@ -45,6 +47,13 @@ void FitCarToBody(host::Host& host, const BodyModel& model, host::Node& car) {
         } else if (host::Node* copied = Child(*view, visual)) {
             DressBodyBranch(model, visual, *copied);  // a copy of a car brings its wheels along
         }
+    }
+    // Headlight beams the template places light up with the built headlamp on their side.
+    for (auto* lamp : built->GetComponentsInChildren<Zorvan::LightObject>(true)) {
+        if (lamp->CarLightType != Zorvan::CarLightType::Main || lamp->LightGO) continue;
+        const bool left = car.InverseTransformPoint(lamp->GetNode().Position()).x < 0;
+        host::Node* beam = Child(car, left ? "BeamLeft" : "BeamRight");
+        if (auto* light = beam ? beam->GetComponent<host::Light>() : nullptr) lamp->LightGO = light;
     }
     auto* controller = car.GetComponent<Zorvan::CarController>();
     const BodyPart* steering = model.Find("SteeringWheel");

@@ -1,12 +1,18 @@
 #include "feedback/RegisterFeedbackComponents.h"
 
 #include "feedback/CarLighting.h"
+#include "feedback/CarVFX.h"
+#include "feedback/LightObject.h"
+#include "feedback/VehicleVFX.h"
 #include "host/reflect/ComponentRegistry.h"
 
 namespace Zorvan {
 
 void RegisterFeedbackComponents(host::ComponentRegistry& registry) {
     registry.Register<CarLighting>("CarLighting");
+    registry.Register<VehicleVFX>("VehicleVFX");
+    registry.Register<LightObject>("LightObject");
+    registry.Register<CarVFX>("CarVFX");
 }
 
 }  // namespace Zorvan

@@ -1,5 +1,5 @@
 // The shipped sedan on the proving ground, drawn with OpenGL from the default chase view: its
-// wheels and glass show, and its lamps read as lit once their emission is switched on.
+// wheels and glass show, and its lamps read as lit once they are switched on.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "content/BodyLamp.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
+#include "feedback/LightObject.h"
 #include "game/GameController.h"
 #include "host/core/Node.h"
 #include "host/input/Input.h"
@@ -85,13 +86,17 @@ public:
         }
     }
 
-    // What the lighting switches: each lamp's material glows with its lit colour.
+    // Every lamp of the body switched on through its LightObject, and its fade let run.
     void SwitchLampsOn() {
-        for (content::BodyLamp* lamp : car->GetNode().GetComponentsInChildren<content::BodyLamp>()) {
-            auto* r = lamp->GetNode().GetComponent<host::MeshRenderer>();
-            ASSERT_NE(r, nullptr);
-            r->MaterialInstance()->EmissionColor = lamp->LitColor;
+        const auto lamps = car->GetNode().GetComponentsInChildren<content::BodyLamp>();
+        ASSERT_FALSE(lamps.empty());
+        for (content::BodyLamp* lamp : lamps) {
+            auto* light = lamp->GetNode().GetComponent<Zorvan::LightObject>();
+            ASSERT_NE(light, nullptr);
+            light->Switch(true, true);
         }
+        for (int i = 0; i < 30; ++i)
+            h.Frame(1.0f / 60);
     }
 
     static app::GameOptions Options() {

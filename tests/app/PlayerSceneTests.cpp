@@ -12,6 +12,7 @@
 
 #include "app/Game.h"
 #include "camera/CameraController.h"
+#include "feedback/CarLighting.h"
 #include "foundation/ICarControl.h"
 #include "game/GameController.h"
 #include "game/PlayerController.h"
@@ -348,6 +349,29 @@ TEST(PlayerScene, KeypadPlusAndMinusStepTheTimeScaleWithinItsLimits) {
             EXPECT_EQ(label.Text, step.text);
         }
     }
+    EXPECT_EQ(r.Errors(), 0);
+}
+
+// ---- Lamps ----
+
+// L switches the headlights, Z blinks the left indicators, H the hazard lights (both sides).
+TEST(PlayerScene, LightKeysSwitchTheCarsLamps) {
+    PlayerRun r({.touch = false, .track = {}, .prefs = {}});
+    ASSERT_TRUE(r.loaded);
+    ASSERT_NE(r.Car(), nullptr);
+    auto* lighting = r.Car()->GetNode().GetComponent<Zorvan::CarLighting>();
+    ASSERT_NE(lighting, nullptr);
+    ASSERT_FALSE(lighting->MainLights.empty());
+    r.Press(KeyCode::L);
+    EXPECT_TRUE(lighting->MainLights[0]->LightIsOn());
+    r.Press(KeyCode::L);
+    EXPECT_FALSE(lighting->MainLights[0]->LightIsOn());
+    r.Press(KeyCode::Z);
+    EXPECT_EQ(lighting->CurrentTurnsState, Zorvan::TurnsStates::Left);
+    r.Press(KeyCode::H);
+    EXPECT_EQ(lighting->CurrentTurnsState, Zorvan::TurnsStates::Alarm);
+    r.Press(KeyCode::H);
+    EXPECT_EQ(lighting->CurrentTurnsState, Zorvan::TurnsStates::Off);
     EXPECT_EQ(r.Errors(), 0);
 }
 

@@ -290,7 +290,7 @@ TEST(TouchPanelLayoutScene, PressesShowTogglesTellTheirStateAndMissingFeaturesAr
         EXPECT_NEAR(SeenOver(image, asphalt), normalGround, 1e-3f);
     }
 
-    // The shipped sedan has no boost, no lamps and no coupling (yet).
+    // The shipped sedan has lamps, but without boost it has no boost button, nor one to couple.
     Zorvan::CarController& car = *r.gc->PlayerCar1();
     const auto label = [](const host::UiButton* b) {
         return b->GetNode().GetComponentsInChildren<host::UiText>().front()->DrawColor().a;
@@ -300,7 +300,7 @@ TEST(TouchPanelLayoutScene, PressesShowTogglesTellTheirStateAndMissingFeaturesAr
     car.Engine.EnableBoost = false;
     r.Frames(1);
     for (host::UiButton* b : lighting)
-        EXPECT_FALSE(b->Interactable) << Name(b);
+        EXPECT_TRUE(b->Interactable) << Name(b);
     EXPECT_FALSE(ui.TrailerButton->Interactable);
     EXPECT_FALSE(ui.BoostButton->Interactable);
     EXPECT_LT(label(ui.BoostButton.Get()), 0.5f);
@@ -308,7 +308,8 @@ TEST(TouchPanelLayoutScene, PressesShowTogglesTellTheirStateAndMissingFeaturesAr
     EXPECT_EQ(label(ui.ChangeViewButton.Get()), 1);
 
     car.Engine.EnableBoost = true;
-    auto* lamps = car.GetNode().AddComponent<Zorvan::CarLighting>();
+    auto* lamps = car.GetNode().GetComponent<Zorvan::CarLighting>();
+    ASSERT_NE(lamps, nullptr);
     r.Frames(1);
     EXPECT_TRUE(ui.BoostButton->Interactable) << "a car with boost gets its button";
     EXPECT_EQ(label(ui.BoostButton.Get()), 1);

@@ -13,6 +13,7 @@
 #include "content/CarBody.h"
 #include "content/RegisterContentComponents.h"
 #include "engine/scene/CheckFile.h"
+#include "feedback/RegisterFeedbackComponents.h"
 #include "host/core/Node.h"
 #include "host/mesh/MeshFilter.h"
 #include "host/mesh/RegisterHostComponents.h"
@@ -282,6 +283,7 @@ TEST(BodyBuilderTest, CarBodyPutsTheBodyUnderItsNodeOnce) {
     host::RegisterRenderComponents(t.Registry());
     host::RegisterPhysicsComponents(t.Registry());
     content::RegisterContentComponents(t.Registry());
+    Zorvan::RegisterFeedbackComponents(t.Registry());  // the lamps
     test::TempAssets folder;
     folder.Write("templates/van.json", R"({"name": "Van", "components": [
       {"type": "CarBody", "Params": {"Style": "Van", "Paint": [0.9, 0.9, 0.2]}}]})");

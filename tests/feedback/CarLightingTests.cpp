@@ -37,12 +37,17 @@ TEST(CarLightingTest, IndicatorCommandsSwitchOnReplaceAndRepeatToOff) {
     }
 }
 
-TEST(CarLightingTest, TheHeadlightCommandToggles) {
+TEST(CarLightingTest, TheHeadlightCommandTogglesOnlyACarWithHeadlights) {
     test::TestHost t;
     auto* lighting = t.host.CreateNode("Car").AddComponent<CarLighting>();
+    lighting->SwitchMainLights();
+    EXPECT_FALSE(lighting->MainLightsIsOn) << "no headlights, nothing to switch";
+    host::Node& lamp = t.host.CreateNode("Lamp", &lighting->GetNode());
+    lighting->MainLights.emplace_back(lamp.AddComponent<Zorvan::LightObject>());
     for (bool on : {true, false, true}) {
         lighting->SwitchMainLights();
         EXPECT_EQ(lighting->MainLightsIsOn, on);
+        EXPECT_EQ(lighting->MainLights[0]->LightIsOn(), on);
     }
     lighting->TurnsEnable(TurnsStates::Alarm);
     EXPECT_TRUE(lighting->MainLightsIsOn) << "the indicators leave the headlights alone";

@@ -142,7 +142,11 @@ public:
             if (setup.driver == CarDriver::Pursuit) root.AddComponent<PursuitDriver>();
         };
         spec.afterController = [&](host::Node& root) {
-            if (setup.lighting) root.AddComponent<Zorvan::CarLighting>();
+            if (!setup.lighting) return;
+            auto* lighting = root.AddComponent<Zorvan::CarLighting>();
+            // One headlight: a car without any ignores the light command.
+            lighting->MainLights.emplace_back(
+                t.host.CreateNode("Headlight", &root).AddComponent<Zorvan::LightObject>());
         };
         ProbeCar& car = *test::BuildCar<ProbeCar, Zorvan::Wheel>(t.host, spec).car;
         Frames(50);  // the suspension comes to rest

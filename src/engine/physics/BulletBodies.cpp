@@ -212,15 +212,18 @@ void Impl::OnPreTick(float dt) {
     inTick = true;
     preStep.SafeInvoke(dt);
     inTick = false;
-    for (auto& b : bodies)
-        if (b->inWorld && b->applied.ccd && b->Dynamic()) SweepAhead(*b, dt);
-    // What the contacts of this step will be measured against.
+    // What the contacts of this step will be measured against: the motion before a sweep slowed
+    // a fast body down to its gap (in this tick or the one before, as it closed in), so a contact
+    // reports the speed the obstacle was met at.
     for (auto& b : bodies) {
         if (!b->inWorld) continue;
-        b->preLinear = b->body->getLinearVelocity();
+        b->preLinear = b->sweptFrom.value_or(b->body->getLinearVelocity());
+        b->sweptFrom.reset();
         b->preAngular = b->body->getAngularVelocity();
         b->preCom = b->body->getCenterOfMassPosition();
     }
+    for (auto& b : bodies)
+        if (b->inWorld && b->applied.ccd && b->Dynamic()) SweepAhead(*b, dt);
 }
 
 // ---- Continuous collision ----
@@ -286,7 +289,10 @@ void Impl::SweepAhead(BodyRec& b, float dt) {
         const btScalar travel = -((z.getOrigin() - a.getOrigin()).dot(n));
         const btScalar gap = travel > 0 ? hit.m_closestHitFraction * travel : 0;
         const btScalar allowed = (gap + kSweepSlop) / dt;
-        if (closing > allowed) body.setLinearVelocity(body.getLinearVelocity() + n * (closing - allowed));
+        if (closing > allowed) {
+            if (!b.sweptFrom) b.sweptFrom = body.getLinearVelocity();
+            body.setLinearVelocity(body.getLinearVelocity() + n * (closing - allowed));
+        }
     }
 }
 

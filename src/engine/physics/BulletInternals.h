@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -219,6 +220,8 @@ struct BodyRec final : host::PhysicsBody {
     std::vector<TriangleCache> rayTriangles;  // for the body's own ray batches
 
     btVector3 preLinear{0, 0, 0};  // velocities entering the last contact solve
+    // The velocity a sweep slowed down in the last tick: what the body will meet the obstacle at.
+    std::optional<btVector3> sweptFrom;
     btVector3 preAngular{0, 0, 0};
     btVector3 preCom{0, 0, 0};
     bool warnedPlane = false;

@@ -52,6 +52,26 @@ TEST(ContactScene, LandingBoxGetsEnterStayExitWithItsRecord) {
     EXPECT_EQ(exit.record.collider.Get(), &ground);
 }
 
+// A swept body is slowed to its gap before it touches; its contact still reports the speed it came
+// in at, whatever the speed and however the gap falls against the step.
+TEST(ContactScene, SweptBodyReportsTheSpeedItMetTheWallAt) {
+    for (float speed : {15.0f, 40.0f, 70.0f}) {
+        PhysicsScene s;
+        s.Box("Wall", {0, 1, 30}, {10, 2, 1}, 0);
+        host::Node& box = s.Box("Box", {0, 1, 0.37f}, {1, 1, 1}, 500);
+        auto* rb = box.GetComponent<host::RigidBody>();
+        rb->ContinuousCollision = true;
+        rb->UseGravity = false;
+        auto* log = box.AddComponent<ContactLog>();
+        rb->SetVelocity({0, 0, speed});
+        s.Steps(static_cast<int>(40 / speed / s.Dt()) + 5);
+        const ContactLog::Entry* enter = log->First("enter");
+        ASSERT_NE(enter, nullptr) << speed;
+        EXPECT_LT(box.Position().z, 29.5f) << speed << " m/s: went through";
+        EXPECT_NEAR(-enter->record.relativeVelocity.z, speed, 0.05f * speed) << speed << " m/s";
+    }
+}
+
 TEST(ContactScene, CompoundBodyReportsOnItsNodeWithTheTouchingChild) {
     PhysicsScene s;
     s.Ground();
