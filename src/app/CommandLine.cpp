@@ -4,6 +4,7 @@
 
 #include "app/BakeTerrain.h"
 #include "app/Commands.h"
+#include "app/Crash.h"
 #include "app/Gallery.h"
 #include "app/Plot.h"
 
@@ -91,6 +92,16 @@ int RunCommandLine(int argc, char** argv) {
         cli.add_subcommand("bake-terrain", "Bake the terrain ground entities of a scene into its file");
     bakeCmd->add_option("scene", bakeScene, "Scene name or scene file")->required();
 
+    CrashOptions crash;
+    auto* crashCmd =
+        cli.add_subcommand("crash", "Drive a car into an obstacle headless and print what broke");
+    crashCmd->add_option("car", crash.car, "Car template")->required();
+    crashCmd->add_option("--speed", crash.speed, "Speed at the start, km/h")->required();
+    crashCmd->add_option("--angle", crash.angle, "0 nose first, 90 right side first, 180 tail first (deg)");
+    crashCmd->add_option("--into", crash.into, "What it hits")->check(CLI::IsMember({"wall", "car", "pole"}));
+    crashCmd->add_option("--out", crash.out, "PNG of the car after the crash");
+    crashCmd->add_option("--body", crash.body, "Wear a built body of this style (Saloon, Van, ...) instead");
+
     GalleryOptions gallery;
     auto* galleryCmd =
         cli.add_subcommand("gallery", "Draw every body style and car template into PNGs and an index");
@@ -124,6 +135,7 @@ int RunCommandLine(int argc, char** argv) {
     if (*cartestCmd) return CarTest(game, cartestCar, cartestTelemetry);
     if (*bakeCmd) return BakeTerrain(game, bakeScene);
     if (*galleryCmd) return Gallery(game, gallery);
+    if (*crashCmd) return Crash(game, crash);
     if (*plotCmd) return Plot(plot);
     if (*listCmd) return ListScenes(game);
     return PlayDefault(game);

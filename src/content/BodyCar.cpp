@@ -23,6 +23,7 @@ std::shared_ptr<host::Material> Make(std::string name, host::Color colour, float
 BodyMaterials MakeBodyMaterials(const BodyParams& p) {
     BodyMaterials m;
     m.paint = Make("paint", p.Paint, 0.75f);
+    m.paint->ClearCoat = 1;
     m.trim = Make("trim", p.Trim, 0.3f);
     m.glass = Make("glass", p.GlassTint, 0.95f,
                    p.GlassTint.a < 1 ? host::RenderMode::Transparent : host::RenderMode::Opaque);

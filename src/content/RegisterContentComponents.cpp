@@ -1,6 +1,7 @@
 #include "content/RegisterContentComponents.h"
 
 #include "content/Bobber.h"
+#include "content/BodyDamage.h"
 #include "content/BodyLamp.h"
 #include "content/BodyPanel.h"
 #include "content/CarBody.h"
@@ -18,6 +19,7 @@ void RegisterContentComponents(host::ComponentRegistry& registry) {
     registry.Register<CarBody>("CarBody");
     registry.Register<BodyPanel>("BodyPanel");
     registry.Register<BodyLamp>("BodyLamp");
+    registry.Register<BodyDamage>("BodyDamage");
     registry.Register<ScenePiece>("ScenePiece");
 }
 

@@ -132,12 +132,12 @@ TEST(Gradient, BlendsKeysAndHoldsTheEnds) {
 TEST(RenderSettings, TheFirstEnabledOneCountsElseDefaults) {
     test::TestHost t;
     EXPECT_EQ(host::RenderSettings::Active(t.host), nullptr);
-    EXPECT_FALSE(host::RenderSettings::Current(t.host).Fog);
+    EXPECT_TRUE(host::RenderSettings::Current(t.host).Fog);
     auto* a = t.host.CreateNode("a").AddComponent<host::RenderSettings>();
     auto* b = t.host.CreateNode("b").AddComponent<host::RenderSettings>();
-    a->Fog = true;
+    a->Fog = false;
     b->FogDensity = 0.5f;
-    EXPECT_TRUE(host::RenderSettings::Current(t.host).Fog);
+    EXPECT_FALSE(host::RenderSettings::Current(t.host).Fog);
     a->SetEnabled(false);
     EXPECT_FLOAT_EQ(host::RenderSettings::Current(t.host).FogDensity, 0.5f);
 }

@@ -413,6 +413,8 @@ public:
     // ---- Shapes (BulletShapes.cpp) ----
     ShapeParams ReadParams(const host::Collider& c, std::shared_ptr<host::Mesh>* mesh) const;
     std::unique_ptr<ShapeData> BuildShape(ColliderRec& c, const ShapeParams& p, bool asConvex);
+    // A dented hull: its vertices as they are, with the volume of the shape it replaces.
+    std::unique_ptr<ShapeData> BuildDentedHull(ColliderRec& c, const ShapeParams& p);
     bool RefitMesh(ColliderRec& c, const ShapeParams& p);
 
     // ---- Contacts (BulletContacts.cpp) ----

@@ -20,6 +20,7 @@ namespace {
 
 constexpr float kMinSize = 1e-3f;  // m: thinner shapes make the solver jitter
 constexpr float kHullMargin = 0.02f;
+constexpr float kDentedMargin = 0.005f;
 constexpr float kPi = 3.14159265358979f;
 
 host::Vector3 AbsScale(const host::Vector3& s) {
@@ -238,6 +239,28 @@ std::unique_ptr<ShapeData> Impl::BuildShape(ColliderRec& c, const ShapeParams& p
             return nullptr;
     }
     if (data->volume > 0) data->shape->calculateLocalInertia(1, data->unitInertia);
+    data->shape->setUserPointer(&c);
+    data->shape->setUserIndex(kShapeTag);
+    return data;
+}
+
+// A hull and its face structure take milliseconds to work out, too long for every dent. The dented
+// mesh's points serve as the hull directly (their support mapping is the hull's), without the face
+// structure, so contacts come from the general convex test; the margin stays thin, so the surface
+// moves out by no more than that.
+std::unique_ptr<ShapeData> Impl::BuildDentedHull(ColliderRec& c, const ShapeParams& p) {
+    const host::Mesh* mesh = p.mesh;
+    if (!mesh || mesh->vertices.size() < 4 || !c.data) return nullptr;
+    auto data = std::make_unique<ShapeData>();
+    const host::Vector3 s = p.scale;
+    auto shape = std::make_unique<btConvexHullShape>();
+    for (const host::Vector3& v : mesh->vertices)
+        shape->addPoint(btVector3(v.x * s.x, v.y * s.y, v.z * s.z), false);
+    shape->recalcLocalAabb();
+    shape->setMargin(kDentedMargin);
+    data->volume = c.data->volume;
+    data->unitInertia = c.data->unitInertia;
+    data->shape = std::move(shape);
     data->shape->setUserPointer(&c);
     data->shape->setUserIndex(kShapeTag);
     return data;

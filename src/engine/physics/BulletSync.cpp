@@ -422,7 +422,7 @@ void Impl::PollCollider(ColliderRec& c) {
             if (c.inWorld) world.updateSingleAabb(c.object.get());
         } else if (deformed && child && c.childIndex >= 0 && c.owner->compound) {
             // A dent: swap the hull in place, keeping the body's mass distribution.
-            auto data = BuildShape(c, p, true);
+            auto data = BuildDentedHull(c, p);
             if (data) {
                 BodyRec& owner = *c.owner;
                 btCompoundShape& compound = *owner.compound;

@@ -63,6 +63,8 @@ bool GlProgram::Build(const ShaderSource& source, ShaderDialect dialect, std::st
     }
     const GLuint block = glGetUniformBlockIndex(id_, "Frame");
     if (block != GL_INVALID_INDEX) glUniformBlockBinding(id_, block, 0);
+    const GLuint instances = glGetUniformBlockIndex(id_, "Instances");
+    if (instances != GL_INVALID_INDEX) glUniformBlockBinding(id_, instances, 1);
     return true;
 }
 

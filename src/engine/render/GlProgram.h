@@ -19,7 +19,7 @@ public:
     GlProgram& operator=(const GlProgram&) = delete;
 
     // Compiles and links; false with the driver's log in `error`. The "Frame" block, when the
-    // program has one, is bound to point 0.
+    // program has one, is bound to point 0, the "Instances" block to point 1.
     bool Build(const ShaderSource& source, ShaderDialect dialect, std::string& error);
     GLuint Id() const { return id_; }
     void Use() const { glUseProgram(id_); }

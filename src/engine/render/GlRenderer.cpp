@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/render/GlBloomPass.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/GlFrameUniforms.h"
 #include "engine/render/GlOverlayPass.h"
@@ -37,18 +38,20 @@ struct GlRenderer::Impl {
     GlParticlePass particles;
     GlTrailPass trails;
     GlOverlayPass overlay;
+    GlBloomPass bloom;
 
     ~Impl() {
         if (context) context->MakeCurrent();
     }
 
     bool Init(host::Host& host, std::string& error);
-    void DrawView(const FrameInfo& f, const ViewInfo& v, RenderStats& stats);
+    void DrawView(const FrameInfo& f, const ViewInfo& v, bool glow, RenderStats& stats);
 };
 
 bool GlRenderer::Impl::Init(host::Host& host, std::string& error) {
     if (!scene.Build(dialect, error) || !terrains.Build(dialect, error) || !shadow.Build(dialect, error) ||
-        !particles.Build(dialect, error) || !trails.Build(dialect, error) || !overlay.Build(dialect, error))
+        !particles.Build(dialect, error) || !trails.Build(dialect, error) || !overlay.Build(dialect, error) ||
+        !bloom.Build(dialect, error))
         return false;
     resources = std::make_unique<GlResources>(host);
     uniforms = std::make_unique<GlFrameUniforms>();
@@ -65,15 +68,16 @@ bool GlRenderer::Impl::Init(host::Host& host, std::string& error) {
     return true;
 }
 
-void GlRenderer::Impl::DrawView(const FrameInfo& f, const ViewInfo& v, RenderStats& stats) {
+void GlRenderer::Impl::DrawView(const FrameInfo& f, const ViewInfo& v, bool glow, RenderStats& stats) {
     shadow.Render(f, v, *resources, terrains, stats);
     uniforms->Fill(f, v, shadow);
-    scene.Begin(f, v, target.Framebuffer(), shadow.Texture(), stats);
+    scene.Begin(f, v, target.Framebuffer(), shadow.Texture(), glow, stats);
     scene.DrawOpaque(f, v, terrains, *resources, stats);
     // Blended passes: depth is tested, not written.
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     scene.DrawTransparent(*resources, stats);
+    GlTarget::WriteGlow(false);
     trails.Draw(v, *resources, stats);
     particles.Draw(resources->GetHost(), v, stats);
     glDepthMask(GL_TRUE);
@@ -117,6 +121,12 @@ void GlRenderer::Finish() {
     glFinish();
 }
 
+void GlRenderer::SetInstancing(bool on) {
+    const int n = on ? GlInstanceBuffer::MaxPerDraw : 1;
+    impl_->scene.SetMaxInstances(n);
+    impl_->shadow.SetMaxInstances(n);
+}
+
 bool GlRenderer::UsesEs() const {
     return impl_->dialect == ShaderDialect::Es300;
 }
@@ -152,12 +162,14 @@ void GlRenderer::Render() {
     const FrameInfo& frame = collector_.Collect(host_, width, height);
     stats_.views = static_cast<int>(frame.views.size());
 
-    g.target.Begin(width, height);
+    const bool glow = frame.quality.Bloom && !frame.views.empty();
+    g.target.Begin(width, height, glow);
     for (const ViewInfo& v : frame.views) {
         stats_.visibleRenderers += static_cast<int>(v.visible.size());
         stats_.lights += static_cast<int>(v.lights.size());
-        g.DrawView(frame, v, stats_);
+        g.DrawView(frame, v, glow, stats_);
     }
+    if (glow) g.bloom.Apply(g.target, stats_);
 
     RunOverlay(width, height);
     g.overlay.Draw(batch_, g.target.Framebuffer(), g.target.Width(), g.target.Height(), *g.resources, stats_);

@@ -13,7 +13,8 @@ class GlContext;
 
 // The OpenGL renderer: forward shading with the sun (shadow-mapped as the quality level allows)
 // and up to 16 point and spot lights, hemisphere ambient light, fog and a sky gradient; emissive
-// colours; alpha-blended transparent objects far to near; terrain blending four layers by its splat
+// colours; alpha-blended transparent objects far to near; objects sharing a mesh and a material in
+// instanced draws; terrain blending four layers by its splat
 // map; trails as ribbons; all particles as camera-facing discs in one instanced draw; then the 2-D
 // overlay. Frames are drawn into an offscreen framebuffer (read back by ReadPixels) and copied to
 // the window when there is one. Meshes and textures are uploaded once and again when their
@@ -34,6 +35,9 @@ public:
     // Waits until the GPU has finished every frame handed to it (for timing).
     void Finish();
     bool UsesEs() const;
+    // Instanced and batched drawing (on by default); off, every object is its own draw call, which
+    // must give the same picture.
+    void SetInstancing(bool on);
     GlContext& Context();
 
 private:

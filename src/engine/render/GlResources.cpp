@@ -1,5 +1,6 @@
 #include "engine/render/GlResources.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -80,6 +81,16 @@ void UploadTexture(GlTexture& t, const host::Texture& tex) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                         point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
         glGenerateMipmap(GL_TEXTURE_2D);
+        // Ground seen at a glancing angle stays sharp into the distance where the driver allows.
+        const float maxAnisotropy = [] {
+            float most = 0;
+            if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+                glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+            return most;
+        }();
+        if (maxAnisotropy > 1 && !point)
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(maxAnisotropy, 8.0f));
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR);
     }

@@ -10,24 +10,13 @@ namespace engine {
 
 namespace {
 
-// Inverse transpose of the upper 3x3, for normals under non-uniform scale.
-void NormalMatrix(const host::Matrix4x4& m, float out[9]) {
-    const float a = m.m[0], b = m.m[4], c = m.m[8];
-    const float d = m.m[1], e = m.m[5], f = m.m[9];
-    const float g = m.m[2], h = m.m[6], i = m.m[10];
-    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
-    const float det = a * A + b * B + c * C;
-    const float s = std::fabs(det) > 1e-20f ? 1.0f / det : 0.0f;
-    // (inverse)^T = cofactors / det; out is column-major: out[col * 3 + row] = cofactor(row, col).
-    out[0] = A * s;
-    out[1] = -(b * i - c * h) * s;
-    out[2] = (b * f - c * e) * s;
-    out[3] = B * s;
-    out[4] = (a * i - c * g) * s;
-    out[5] = -(a * f - c * d) * s;
-    out[6] = C * s;
-    out[7] = -(a * h - b * g) * s;
-    out[8] = (a * e - b * d) * s;
+bool SameLook(const host::MeshRenderer& a, const host::MeshRenderer& b) {
+    return a.ReceiveShadows == b.ReceiveShadows && !a.HasPropertyBlock() && !b.HasPropertyBlock();
+}
+
+bool Mergeable(const host::MeshRenderer& r, const host::Mesh& mesh) {
+    return !r.HasPropertyBlock() && mesh.vertices.size() <= GlScenePass::MaxBatchedVertices &&
+           mesh.normals.size() == mesh.vertices.size();
 }
 
 }  // namespace
@@ -35,18 +24,22 @@ void NormalMatrix(const host::Matrix4x4& m, float out[9]) {
 bool GlScenePass::Build(ShaderDialect dialect, std::string& error) {
     if (!lit_.Build(FindShader("lit"), dialect, error)) return false;
     if (!sky_.Build(FindShader("sky"), dialect, error)) return false;
-    litLoc_ = {lit_.Uniform("uModel"),    lit_.Uniform("uNormalMatrix"), lit_.Uniform("uColor"),
-               lit_.Uniform("uEmission"), lit_.Uniform("uMaterial"),     lit_.Uniform("uMainTexST"),
-               lit_.Uniform("uFlags")};
+    litLoc_ = {lit_.Uniform("uColor"), lit_.Uniform("uEmission"), lit_.Uniform("uMaterial"),
+               lit_.Uniform("uMainTexST"), lit_.Uniform("uFlags")};
     lit_.Sampler("uMainTex", 0);
     lit_.Sampler("uShadowMap", 1);
     emptyVao_ = GlVertexArray::Make();
+    instances_.Init();
+    stream_ = MakeStreamGeometry(8 * sizeof(float),
+                                 {{0, 3, 0}, {1, 3, 3 * sizeof(float)}, {2, 2, 6 * sizeof(float)}});
     return true;
 }
 
 void GlScenePass::Begin(const FrameInfo& f, const ViewInfo& v, GLuint framebuffer, GLuint shadowMap,
-                        RenderStats& stats) {
+                        bool glow, RenderStats& stats) {
+    glow_ = glow;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GlTarget::WriteGlow(false);
     glViewport(v.x, v.y, v.width, v.height);
     glScissor(v.x, v.y, v.width, v.height);
     glEnable(GL_SCISSOR_TEST);
@@ -60,6 +53,13 @@ void GlScenePass::Begin(const FrameInfo& f, const ViewInfo& v, GLuint framebuffe
                                        : cam.BackgroundColor;
             glClearColor(bg.r, bg.g, bg.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (glow_) {
+                // The glow starts black whatever colour the view clears to.
+                static constexpr GLfloat kBlack[4] = {0, 0, 0, 0};
+                GlTarget::WriteGlow(true);
+                glClearBufferfv(GL_COLOR, 1, kBlack);
+                GlTarget::WriteGlow(false);
+            }
             break;
         }
         case host::CameraClearFlags::Depth:
@@ -107,20 +107,124 @@ void GlScenePass::DrawOpaque(const FrameInfo& f, const ViewInfo& v, GlTerrainPas
                 .push_back({&item, m, range, dist, rank(m), rank(item.mesh.get())});
         }
     }
-    // Grouped by material, then mesh, for fewer state changes.
+    // Grouped by material, then mesh and range, for fewer state changes and long runs of instances.
     std::stable_sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.materialRank != b.materialRank) return a.materialRank < b.materialRank;
-        return a.meshRank < b.meshRank;
+        if (a.meshRank != b.meshRank) return a.meshRank < b.meshRank;
+        return a.range.IndexStart < b.range.IndexStart;
     });
     std::stable_sort(transparent_.begin(), transparent_.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 
+    instances_.Clear();
+    streamVertices_.clear();
+    streamIndices_.clear();
+    Plan(opaque_, false, opaqueDraws_);
+    Plan(transparent_, true, transparentDraws_);
+    instances_.Upload();
+    if (!streamIndices_.empty()) {
+        stream_.Bind();
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamVertices_.size() * sizeof(float)),
+                     streamVertices_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(streamIndices_.size() * sizeof(std::uint32_t)),
+                     streamIndices_.data(), GL_STREAM_DRAW);
+        glBindVertexArray(0);
+    }
+
     terrains.Draw(v, resources, stats);
-    DrawItems(opaque_, resources, stats);
+    GlTarget::WriteGlow(glow_);
+    DrawAll(opaque_, opaqueDraws_, resources, stats);
 }
 
 void GlScenePass::DrawTransparent(GlResources& resources, RenderStats& stats) {
-    DrawItems(transparent_, resources, stats);
+    GlTarget::WriteGlow(glow_);
+    DrawAll(transparent_, transparentDraws_, resources, stats);
+}
+
+void GlScenePass::Plan(const std::vector<DrawItem>& items, bool transparent, std::vector<Draw>& draws) {
+    draws.clear();
+    const auto max = static_cast<std::size_t>(std::max(maxInstances_, 1));
+    for (std::size_t i = 0; i < items.size();) {
+        const DrawItem& a = items[i];
+        const host::MeshRenderer& ra = *a.item->renderer;
+        std::size_t n = 1;
+        if (!transparent) {
+            while (i + n < items.size() && n < max) {
+                const DrawItem& b = items[i + n];
+                if (b.material != a.material || b.item->mesh != a.item->mesh || !(b.range == a.range) ||
+                    !SameLook(ra, *b.item->renderer))
+                    break;
+                ++n;
+            }
+        } else if (Mergeable(ra, *a.item->mesh)) {
+            while (i + n < items.size() && n < max) {
+                const DrawItem& b = items[i + n];
+                if (b.material != a.material || !SameLook(ra, *b.item->renderer) ||
+                    !Mergeable(*b.item->renderer, *b.item->mesh))
+                    break;
+                ++n;
+            }
+        }
+        Draw d{i, n, 0, transparent && n > 1, 0, 0};
+        if (d.merged) {
+            Merge(items, d);
+        } else {
+            d.instances = instances_.Start();
+            for (std::size_t k = 0; k < n; ++k)
+                instances_.Add(items[i + k].item->world);
+        }
+        draws.push_back(d);
+        i += n;
+    }
+}
+
+void GlScenePass::Merge(const std::vector<DrawItem>& items, Draw& d) {
+    d.indexStart = static_cast<std::uint32_t>(streamIndices_.size());
+    for (std::size_t k = d.first; k < d.first + d.count; ++k) {
+        const DrawItem& item = items[k];
+        const host::Mesh& mesh = *item.item->mesh;
+        // Locals, so the compiler need not fear the output aliasing them.
+        float w[16], nm[9];
+        std::copy(item.item->world.Data(), item.item->world.Data() + 16, w);
+        NormalMatrix(item.item->world, nm);
+        const auto base = static_cast<std::uint32_t>(streamVertices_.size() / 8);
+        const std::size_t n = mesh.vertices.size(), uvs = std::min(mesh.uv.size(), n);
+        const host::Vector3* vertices = mesh.vertices.data();
+        const host::Vector3* normals = mesh.normals.data();
+        streamVertices_.resize(streamVertices_.size() + n * 8);
+        float* out = streamVertices_.data() + static_cast<std::size_t>(base) * 8;
+        for (std::size_t i = 0; i < n; ++i, out += 8) {
+            const host::Vector3 p = vertices[i], nn = normals[i];
+            out[0] = w[0] * p.x + w[4] * p.y + w[8] * p.z + w[12];
+            out[1] = w[1] * p.x + w[5] * p.y + w[9] * p.z + w[13];
+            out[2] = w[2] * p.x + w[6] * p.y + w[10] * p.z + w[14];
+            out[3] = nm[0] * nn.x + nm[3] * nn.y + nm[6] * nn.z;
+            out[4] = nm[1] * nn.x + nm[4] * nn.y + nm[7] * nn.z;
+            out[5] = nm[2] * nn.x + nm[5] * nn.y + nm[8] * nn.z;
+            out[6] = 0;
+            out[7] = 0;
+        }
+        out = streamVertices_.data() + static_cast<std::size_t>(base) * 8;
+        for (std::size_t i = 0; i < uvs; ++i) {
+            out[i * 8 + 6] = mesh.uv[i].x;
+            out[i * 8 + 7] = mesh.uv[i].y;
+        }
+        // Out-of-range indices collapse onto the mesh's first vertex, as an upload does.
+        const auto first = static_cast<std::size_t>(item.range.IndexStart);
+        const auto count = static_cast<std::size_t>(item.range.IndexCount);
+        const std::size_t at = streamIndices_.size();
+        streamIndices_.resize(at + count);
+        std::uint32_t* idx = streamIndices_.data() + at;
+        const int* triangles = mesh.triangles.data() + first;
+        for (std::size_t t = 0; t < count; ++t) {
+            const int index = triangles[t];
+            idx[t] =
+                base +
+                (index >= 0 && static_cast<std::size_t>(index) < n ? static_cast<std::uint32_t>(index) : 0u);
+        }
+    }
+    d.indexCount = static_cast<std::uint32_t>(streamIndices_.size()) - d.indexStart;
 }
 
 void GlScenePass::ApplyMaterial(const host::Material& m, const host::MeshRenderer* r,
@@ -143,12 +247,14 @@ void GlScenePass::ApplyMaterial(const host::Material& m, const host::MeshRendere
         glEnable(GL_CULL_FACE);
 }
 
-void GlScenePass::DrawItems(const std::vector<DrawItem>& items, GlResources& resources, RenderStats& stats) {
+void GlScenePass::DrawAll(const std::vector<DrawItem>& items, const std::vector<Draw>& draws,
+                          GlResources& resources, RenderStats& stats) {
     lit_.Use();
     const host::Material* lastMaterial = nullptr;
     const host::MeshRenderer* lastRenderer = nullptr;
-    int lastReceive = -1;
-    for (const DrawItem& d : items) {
+    float lastFlags[2] = {-1, -1};
+    for (const Draw& dr : draws) {
+        const DrawItem& d = items[dr.first];
         const host::MeshRenderer* r = d.item->renderer;
         // A property block makes the same material look different per renderer.
         const bool blockChanged = r != lastRenderer && (r->HasPropertyBlock() ||
@@ -158,23 +264,31 @@ void GlScenePass::DrawItems(const std::vector<DrawItem>& items, GlResources& res
             lastMaterial = d.material;
         }
         lastRenderer = r;
-        if (const int receive = r->ReceiveShadows ? 1 : 0; receive != lastReceive) {
-            glUniform4f(litLoc_.flags, static_cast<float>(receive), 0, 0, 0);
-            lastReceive = receive;
+        const float flags[2] = {r->ReceiveShadows ? 1.0f : 0.0f, host::Mathf::Clamp01(d.material->ClearCoat)};
+        if (flags[0] != lastFlags[0] || flags[1] != lastFlags[1]) {
+            glUniform4f(litLoc_.flags, flags[0], flags[1], 0, 0);
+            lastFlags[0] = flags[0];
+            lastFlags[1] = flags[1];
         }
         if (d.material->Mode == host::RenderMode::Additive)
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
         else if (d.material->Mode == host::RenderMode::Transparent)
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        float normal[9];
-        NormalMatrix(d.item->world, normal);
-        glUniformMatrix4fv(litLoc_.model, 1, GL_FALSE, d.item->world.Data());
-        glUniformMatrix3fv(litLoc_.normal, 1, GL_FALSE, normal);
-        GpuMesh& g = resources.Mesh(d.item->mesh);
-        glBindVertexArray(g.vao.Id());
-        glDrawElements(GL_TRIANGLES, d.range.IndexCount, GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<std::size_t>(d.range.IndexStart) *
-                                                     sizeof(std::uint32_t)));
+        if (dr.merged) {
+            instances_.Bind(0);
+            glBindVertexArray(stream_.vao.Id());
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(dr.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<std::size_t>(dr.indexStart) *
+                                                         sizeof(std::uint32_t)));
+        } else {
+            GpuMesh& g = resources.Mesh(d.item->mesh);
+            instances_.Bind(dr.instances);
+            glBindVertexArray(g.vao.Id());
+            glDrawElementsInstanced(GL_TRIANGLES, d.range.IndexCount, GL_UNSIGNED_INT,
+                                    reinterpret_cast<const void*>(
+                                        static_cast<std::size_t>(d.range.IndexStart) * sizeof(std::uint32_t)),
+                                    static_cast<GLsizei>(dr.count));
+        }
         ++stats.drawCalls;
     }
 }

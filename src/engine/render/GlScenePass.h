@@ -4,9 +4,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/GlInstances.h"
 #include "engine/render/GlObjects.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/GlResources.h"
+#include "engine/render/GlTarget.h"
+#include "engine/render/GlVertexLayout.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -15,17 +18,25 @@ class GlTerrainPass;
 
 // One camera's view of the meshes: the clear its camera asks for, the sky gradient, opaque and
 // cutout sub-meshes grouped by material and mesh (after the terrains), then the transparent ones
-// far to near, blended.
+// far to near, blended. Opaque sub-meshes that share mesh, range and material go in one instanced
+// draw; neighbours in the far-to-near order that share a material and are small are put into
+// world space on the CPU and drawn together, which keeps their order.
 class GlScenePass {
 public:
     bool Build(ShaderDialect dialect, std::string& error);
-    // Targets the view's rectangle of `framebuffer`, clears and draws the sky.
-    void Begin(const FrameInfo& f, const ViewInfo& v, GLuint framebuffer, GLuint shadowMap,
+    // Targets the view's rectangle of `framebuffer`, clears and draws the sky. With `glow`, the lit
+    // draws write their emission to the target's glow too (GlTarget::WriteGlow).
+    void Begin(const FrameInfo& f, const ViewInfo& v, GLuint framebuffer, GLuint shadowMap, bool glow,
                RenderStats& stats);
     void DrawOpaque(const FrameInfo& f, const ViewInfo& v, GlTerrainPass& terrains, GlResources& resources,
                     RenderStats& stats);
     // With blending on and depth writes off.
     void DrawTransparent(GlResources& resources, RenderStats& stats);
+    // At most this many objects per draw (1: one draw each, as without instancing or batching).
+    void SetMaxInstances(int n) { maxInstances_ = n; }
+
+    // Meshes of at most this many vertices are batched on the CPU when transparent.
+    static constexpr int MaxBatchedVertices = 1024;
 
 private:
     struct DrawItem {
@@ -38,16 +49,34 @@ private:
         // every run.
         std::uint32_t materialRank, meshRank;
     };
-    void DrawItems(const std::vector<DrawItem>& items, GlResources& resources, RenderStats& stats);
+    // A run of items drawn at once: instances of one mesh, or (merged) one stretch of the
+    // transparent stream.
+    struct Draw {
+        std::size_t first, count;  // into the item list
+        std::size_t instances;     // offset of its instances
+        bool merged;
+        std::uint32_t indexStart, indexCount;  // into the stream, when merged
+    };
+    void Plan(const std::vector<DrawItem>& items, bool transparent, std::vector<Draw>& draws);
+    void Merge(const std::vector<DrawItem>& items, Draw& d);
+    void DrawAll(const std::vector<DrawItem>& items, const std::vector<Draw>& draws, GlResources& resources,
+                 RenderStats& stats);
     void ApplyMaterial(const host::Material& m, const host::MeshRenderer* r, GlResources& resources);
 
     GlProgram lit_, sky_;
     struct {
-        GLint model, normal, color, emission, material, st, flags;
+        GLint color, emission, material, st, flags;
     } litLoc_{};
     GlVertexArray emptyVao_;
+    GlInstanceBuffer instances_;
+    GlStreamGeometry stream_;
+    std::vector<float> streamVertices_;
+    std::vector<std::uint32_t> streamIndices_;
     std::vector<DrawItem> opaque_, transparent_;
+    std::vector<Draw> opaqueDraws_, transparentDraws_;
     std::unordered_map<const void*, std::uint32_t> ranks_;
+    int maxInstances_ = GlInstanceBuffer::MaxPerDraw;
+    bool glow_ = false;
 };
 
 }  // namespace engine

@@ -41,6 +41,21 @@ namespace {
     "    vec4 uLightSpot[16];\n"       \
     "};\n"
 
+// World and normal matrices of the objects one instanced draw covers (the layout of
+// GlInstanceBuffer: 7 vec4 per instance, 128 instances), bound to point 1.
+#define ZORVAN_GLSL_INSTANCES                                                                \
+    "layout(std140) uniform Instances {\n"                                                   \
+    "    vec4 uInstance[896];\n"                                                             \
+    "};\n"                                                                                   \
+    "mat4 InstanceModel() {\n"                                                               \
+    "    int b = gl_InstanceID * 7;\n"                                                       \
+    "    return mat4(uInstance[b], uInstance[b + 1], uInstance[b + 2], uInstance[b + 3]);\n" \
+    "}\n"                                                                                    \
+    "mat3 InstanceNormal() {\n"                                                              \
+    "    int b = gl_InstanceID * 7 + 4;\n"                                                   \
+    "    return mat3(uInstance[b].xyz, uInstance[b + 1].xyz, uInstance[b + 2].xyz);\n"       \
+    "}\n"
+
 #define ZORVAN_GLSL_FOG                                                                                   \
     "float FogVisibility(float dist) {\n"                                                                 \
     "    float mode = uFogColor.w;\n"                                                                     \
@@ -50,6 +65,13 @@ namespace {
     "    float d = uFogParams.x * dist;\n"                                                                \
     "    if (mode < 2.5) return clamp(exp(-d), 0.0, 1.0);\n"                                              \
     "    return clamp(exp(-d * d), 0.0, 1.0);\n"                                                          \
+    "}\n"
+
+// The sky's gradient in a direction: what the sky shows, and what a glossy coat reflects.
+#define ZORVAN_GLSL_SKY                                                                  \
+    "vec3 SkyColor(vec3 dir) {\n"                                                        \
+    "    if (dir.y >= 0.0) return mix(uSkyHorizon.rgb, uSkyTop.rgb, pow(dir.y, 0.6));\n" \
+    "    return mix(uSkyHorizon.rgb, uSkyGround.rgb, pow(-dir.y, 0.35));\n"              \
     "}\n"
 
 // Hemisphere ambient, the sun with its shadow map, and up to 16 point and spot lights.
@@ -72,18 +94,21 @@ namespace {
     "    }\n"                                                                                                \
     "    return sum / taps;\n"                                                                               \
     "}\n"                                                                                                    \
-    "vec3 Lighting(vec3 worldPos, vec3 n, vec3 albedo, float smoothness, float receiveShadows) {\n"          \
+    "vec3 Lighting(vec3 worldPos, vec3 n, vec3 albedo, float smoothness, float receiveShadows, out float "   \
+    "sunLit) {\n"                                                                                            \
     "    vec3 v = normalize(uCameraPos.xyz - worldPos);\n"                                                   \
     "    vec3 diffuse = mix(uAmbientGround.rgb, uAmbientSky.rgb, n.y * 0.5 + 0.5);\n"                        \
     "    vec3 specular = vec3(0.0);\n"                                                                       \
     "    float shininess = exp2(10.0 * smoothness + 1.0);\n"                                                 \
     "    float specScale = smoothness * smoothness;\n"                                                       \
+    "    sunLit = 0.0;\n"                                                                                    \
     "    if (uSunDir.w > 0.5) {\n"                                                                           \
     "        vec3 l = uSunDir.xyz;\n"                                                                        \
     "        float ndl = max(dot(n, l), 0.0);\n"                                                             \
     "        float shadow = ndl > 0.0 ? mix(1.0, SunShadow(worldPos, n), receiveShadows * uSunColor.w) : "   \
     "1.0;\n"                                                                                                 \
     "        diffuse += uSunColor.rgb * (ndl * shadow);\n"                                                   \
+    "        sunLit = shadow * step(0.0001, ndl);\n"                                                         \
     "        specular += uSunColor.rgb * (pow(max(dot(n, normalize(l + v)), 0.0), shininess) * specScale * " \
     "shadow * "                                                                                              \
     "step(0.0001, ndl));\n"                                                                                  \
@@ -114,26 +139,24 @@ namespace {
 
 // ---- Programs ----
 
-constexpr const char* kLitVertex = ZORVAN_GLSL_PRECISION ZORVAN_GLSL_FRAME R"(
+constexpr const char* kLitVertex = ZORVAN_GLSL_PRECISION ZORVAN_GLSL_FRAME ZORVAN_GLSL_INSTANCES R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUV;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = InstanceModel() * vec4(aPosition, 1.0);
     vWorldPos = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = InstanceNormal() * aNormal;
     vUV = aUV;
     gl_Position = uViewProj * world;
 }
 )";
 
 constexpr const char* kLitFragment =
-    ZORVAN_GLSL_PRECISION ZORVAN_GLSL_FRAME ZORVAN_GLSL_FOG ZORVAN_GLSL_LIGHTING R"(
+    ZORVAN_GLSL_PRECISION ZORVAN_GLSL_FRAME ZORVAN_GLSL_FOG ZORVAN_GLSL_SKY ZORVAN_GLSL_LIGHTING R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUV;
@@ -141,22 +164,38 @@ uniform vec4 uColor;
 uniform vec4 uEmission;
 uniform vec4 uMaterial;   // x smoothness, y cutoff, z 1 when textured, w mode (0 opaque 1 cutout 2 blend 3 add)
 uniform vec4 uMainTexST;  // xy scale, zw offset
-uniform vec4 uFlags;      // x receives shadows
+uniform vec4 uFlags;      // x receives shadows, y clear coat
 uniform sampler2D uMainTex;
 layout(location = 0) out vec4 fragColor;
+layout(location = 1) out vec4 glowColor;  // what blooms: the emission alone
 void main() {
     vec4 base = uColor;
     if (uMaterial.z > 0.5) base *= texture(uMainTex, vUV * uMainTexST.xy + uMainTexST.zw);
     if (uMaterial.w > 0.5 && uMaterial.w < 1.5 && base.a < uMaterial.y) discard;
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec3 c = Lighting(vWorldPos, n, base.rgb, uMaterial.x, uFlags.x) + uEmission.rgb;
+    float sunLit;
+    vec3 c = Lighting(vWorldPos, n, base.rgb, uMaterial.x, uFlags.x, sunLit);
+    if (uFlags.y > 0.0) {
+        // A lacquer over the colour: the sky mirrored, strongest at grazing angles (at most half),
+        // and a tight highlight of the sun.
+        vec3 v = normalize(uCameraPos.xyz - vWorldPos);
+        float fresnel = 0.04 + 0.46 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
+        // Faces turned down or sideways see mostly the car and the road, not the sky.
+        fresnel *= clamp(0.25 + 0.75 * n.y, 0.0, 1.0);
+        vec3 coat = SkyColor(reflect(-v, n)) * fresnel;
+        if (uSunDir.w > 0.5)
+            coat += uSunColor.rgb * (pow(max(dot(n, normalize(uSunDir.xyz + v)), 0.0), 1200.0) * 3.0 * sunLit);
+        c = c * (1.0 - uFlags.y * fresnel) + coat * uFlags.y;
+    }
+    c += uEmission.rgb;
     float visibility = FogVisibility(distance(vWorldPos, uCameraPos.xyz));
     if (uMaterial.w > 2.5) {
         fragColor = vec4(c * visibility, base.a);
     } else {
         fragColor = vec4(mix(uFogColor.rgb, c, visibility), uMaterial.w > 1.5 ? base.a : 1.0);
     }
+    glowColor = vec4(uEmission.rgb * visibility, uMaterial.w > 1.5 ? base.a : 1.0);
 }
 )";
 
@@ -209,16 +248,17 @@ void main() {
     if (w.g > 0.0) albedo += w.g * LayerColor(1, uLayer1, xz);
     if (w.b > 0.0) albedo += w.b * LayerColor(2, uLayer2, xz);
     if (w.a > 0.0) albedo += w.a * LayerColor(3, uLayer3, xz);
-    vec3 c = Lighting(vWorldPos, normalize(vNormal), albedo, 0.0, 1.0);
+    float sunLit;
+    vec3 c = Lighting(vWorldPos, normalize(vNormal), albedo, 0.0, 1.0, sunLit);
     fragColor = vec4(mix(uFogColor.rgb, c, FogVisibility(distance(vWorldPos, uCameraPos.xyz))), 1.0);
 }
 )";
 
-constexpr const char* kShadowVertex = ZORVAN_GLSL_PRECISION R"(
+constexpr const char* kShadowVertex = ZORVAN_GLSL_PRECISION ZORVAN_GLSL_INSTANCES R"(
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uLightModelViewProj;
 void main() {
-    gl_Position = uLightModelViewProj * vec4(aPosition, 1.0);
+    gl_Position = uLightModelViewProj * (InstanceModel() * vec4(aPosition, 1.0));
 }
 )";
 
@@ -237,17 +277,17 @@ void main() {
 }
 )";
 
-constexpr const char* kSkyFragment = ZORVAN_GLSL_PRECISION ZORVAN_GLSL_FRAME R"(
+constexpr const char* kSkyFragment =
+    ZORVAN_GLSL_PRECISION ZORVAN_GLSL_FRAME ZORVAN_GLSL_FOG ZORVAN_GLSL_SKY R"(
 in vec2 vNdc;
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uCameraPos.xyz);
-    vec3 c;
-    if (dir.y >= 0.0)
-        c = mix(uSkyHorizon.rgb, uSkyTop.rgb, pow(dir.y, 0.6));
-    else
-        c = mix(uSkyHorizon.rgb, uSkyGround.rgb, pow(-dir.y, 0.35));
+    vec3 c = SkyColor(dir);
+    // Beyond the ground drawn, the haze of fog at a great distance, thinning up the sky.
+    float haze = 1.0 - FogVisibility(2000.0);
+    c = mix(c, uFogColor.rgb, haze * (dir.y < 0.0 ? 1.0 : pow(1.0 - dir.y, 8.0)));
     if (uSunDir.w > 0.5) {
         float s = max(dot(dir, uSunDir.xyz), 0.0);
         c += uSunColor.rgb * (pow(s, 800.0) * 2.0 + pow(s, 12.0) * 0.15);
@@ -344,9 +384,57 @@ void main() {
 }
 )";
 
+constexpr const char* kPostVertex = ZORVAN_GLSL_PRECISION R"(
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    vUV = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// Four bilinear taps: a 4x4 box of the source per texel of a target a quarter its size.
+constexpr const char* kBloomDownFragment = ZORVAN_GLSL_PRECISION R"(
+in vec2 vUV;
+uniform sampler2D uSource;
+uniform vec2 uTexel;  // one source texel
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec3 c = texture(uSource, vUV + vec2(-uTexel.x, -uTexel.y)).rgb + texture(uSource, vUV + vec2(uTexel.x, -uTexel.y)).rgb +
+             texture(uSource, vUV + vec2(-uTexel.x, uTexel.y)).rgb + texture(uSource, vUV + uTexel).rgb;
+    fragColor = vec4(c * 0.25, 1.0);
+}
+)";
+
+// A 9-tap Gaussian along uStep in five bilinear taps.
+constexpr const char* kBloomBlurFragment = ZORVAN_GLSL_PRECISION R"(
+in vec2 vUV;
+uniform sampler2D uSource;
+uniform vec2 uStep;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec3 c = texture(uSource, vUV).rgb * 0.2270270;
+    c += (texture(uSource, vUV + uStep * 1.3846154).rgb + texture(uSource, vUV - uStep * 1.3846154).rgb) * 0.3162162;
+    c += (texture(uSource, vUV + uStep * 3.2307692).rgb + texture(uSource, vUV - uStep * 3.2307692).rgb) * 0.0702703;
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+constexpr const char* kBloomAddFragment = ZORVAN_GLSL_PRECISION R"(
+in vec2 vUV;
+uniform sampler2D uSource;
+uniform float uIntensity;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vec4(texture(uSource, vUV).rgb * uIntensity, 0.0);
+}
+)";
+
 #undef ZORVAN_GLSL_PRECISION
 #undef ZORVAN_GLSL_FRAME
 #undef ZORVAN_GLSL_FOG
+#undef ZORVAN_GLSL_INSTANCES
+#undef ZORVAN_GLSL_SKY
 #undef ZORVAN_GLSL_LIGHTING
 
 }  // namespace
@@ -360,6 +448,9 @@ const std::vector<ShaderSource>& ShaderSources() {
         {"particle", kParticleVertex, kParticleFragment},
         {"trail", kTrailVertex, kTrailFragment},
         {"overlay", kOverlayVertex, kOverlayFragment},
+        {"bloom_down", kPostVertex, kBloomDownFragment},
+        {"bloom_blur", kPostVertex, kBloomBlurFragment},
+        {"bloom_add", kPostVertex, kBloomAddFragment},
     };
     return sources;
 }

@@ -30,6 +30,7 @@ bool GlShadowPass::Build(ShaderDialect dialect, std::string& error) {
     none_ = GlTexture::Make();
     DepthTexture(none_.Id(), 1);
     fbo_ = GlFramebuffer::Make();
+    instances_.Init();
     return true;
 }
 
@@ -112,6 +113,8 @@ void GlShadowPass::Render(const FrameInfo& f, const ViewInfo& v, GlResources& re
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     program_.Use();
+    casters_.clear();
+    ranks_.clear();
     for (const RenderItem& item : f.items) {
         const host::MeshRenderer& r = *item.renderer;
         if (!r.CastShadows || (v.camera->CullingMask & (1 << item.layer)) == 0 ||
@@ -123,14 +126,39 @@ void GlShadowPass::Render(const FrameInfo& f, const ViewInfo& v, GlResources& re
             if (!m || !m->IsTransparent()) solid = true;
         }
         if (!solid) continue;
-        GpuMesh& g = resources.Mesh(item.mesh);
-        const host::Matrix4x4 mvp = viewProj_ * item.world;
-        glUniformMatrix4fv(mvp_, 1, GL_FALSE, mvp.Data());
-        glBindVertexArray(g.vao.Id());
-        glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
-        ++stats.drawCalls;
-        ++stats.shadowCasters;
+        const auto rank = ranks_.try_emplace(item.mesh.get(), static_cast<std::uint32_t>(ranks_.size()));
+        casters_.push_back({&item, rank.first->second});
     }
+    // One draw per mesh, in the order the meshes first appear.
+    std::stable_sort(casters_.begin(), casters_.end(),
+                     [](const Caster& a, const Caster& b) { return a.meshRank < b.meshRank; });
+    struct Draw {
+        std::size_t first, count, offset;
+    };
+    std::vector<Draw> draws;
+    instances_.Clear();
+    for (std::size_t i = 0; i < casters_.size();) {
+        std::size_t n = 1;
+        while (i + n < casters_.size() && static_cast<int>(n) < maxInstances_ &&
+               casters_[i + n].meshRank == casters_[i].meshRank)
+            ++n;
+        draws.push_back({i, n, instances_.Start()});
+        for (std::size_t c = i; c < i + n; ++c)
+            instances_.Add(casters_[c].item->world);
+        i += n;
+    }
+    instances_.Upload();
+    glUniformMatrix4fv(mvp_, 1, GL_FALSE, viewProj_.Data());
+    for (const Draw& d : draws) {
+        GpuMesh& g = resources.Mesh(casters_[d.first].item->mesh);
+        instances_.Bind(d.offset);
+        glBindVertexArray(g.vao.Id());
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(d.count));
+        ++stats.drawCalls;
+    }
+    stats.shadowCasters += static_cast<int>(casters_.size());
+    instances_.Bind(0);  // terrains are placed by their own matrix
     terrains.DrawShadows(v, viewProj_, mvp_, resources, stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
     active_ = true;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "engine/render/GlInstances.h"
 #include "engine/render/GlObjects.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/GlResources.h"
@@ -12,8 +16,9 @@ namespace engine {
 class GlTerrainPass;
 
 // The sun's shadow map for one view: an orthographic depth render of the casters in a sphere
-// around the shadowed part of the view, snapped to whole texels. The last map's parameters stay
-// for the frame block until the next view replaces them.
+// around the shadowed part of the view, snapped to whole texels. Casters sharing a mesh go in one
+// instanced draw, whatever their materials. The last map's parameters stay for the frame block
+// until the next view replaces them.
 class GlShadowPass {
 public:
     bool Build(ShaderDialect dialect, std::string& error);
@@ -28,12 +33,22 @@ public:
     const host::Matrix4x4& ViewProjection() const { return viewProj_; }
     float WorldTexel() const { return worldTexel_; }
     int Size() const { return size_; }
+    // At most this many casters per draw (1: one draw each, as without instancing).
+    void SetMaxInstances(int n) { maxInstances_ = n; }
 
 private:
     void EnsureMap(int size);
 
     GlProgram program_;
     GLint mvp_ = -1;
+    GlInstanceBuffer instances_;
+    struct Caster {
+        const RenderItem* item;
+        std::uint32_t meshRank;
+    };
+    std::vector<Caster> casters_;
+    std::unordered_map<const void*, std::uint32_t> ranks_;
+    int maxInstances_ = GlInstanceBuffer::MaxPerDraw;
     GlTexture none_;
     GlFramebuffer fbo_;
     GlTexture map_;

@@ -20,14 +20,33 @@ void GlTarget::Ensure(int width, int height) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_.Id());
 }
 
-void GlTarget::Begin(int width, int height) {
+void GlTarget::Begin(int width, int height, bool glow) {
     Ensure(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_.Id());
+    if (glow && (glowWidth_ != width || glowHeight_ != height)) {
+        if (!glow_) glow_ = GlTexture::Make();
+        glBindTexture(GL_TEXTURE_2D, glow_.Id());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, glow_.Id(), 0);
+        glowWidth_ = width;
+        glowHeight_ = height;
+    }
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
+    WriteGlow(glow);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    WriteGlow(false);
+}
+
+void GlTarget::WriteGlow(bool on) {
+    const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, on ? GLenum{GL_COLOR_ATTACHMENT1} : GLenum{GL_NONE}};
+    glDrawBuffers(2, buffers);
 }
 
 void GlTarget::BlitToWindow() const {

@@ -43,6 +43,7 @@ public:
     RenderMode Mode = RenderMode::Opaque;
     float Cutoff = 0.5f;      // alpha threshold of Cutout
     float Smoothness = 0.2f;  // 0 matte .. 1 mirror-like highlight
+    float ClearCoat = 0;      // 0..1: a lacquer over the colour mirroring the sky and the sun (car paint)
     bool DoubleSided = false;
     std::vector<NamedColor> Colors;
     std::vector<NamedFloat> Floats;
@@ -52,8 +53,9 @@ public:
                          ZORVAN_FIELD(Material, MainTexture), ZORVAN_FIELD(Material, TextureScale),
                          ZORVAN_FIELD(Material, TextureOffset), ZORVAN_FIELD(Material, EmissionColor),
                          ZORVAN_FIELD(Material, Mode), ZORVAN_FIELD(Material, Cutoff),
-                         ZORVAN_FIELD(Material, Smoothness), ZORVAN_FIELD(Material, DoubleSided),
-                         ZORVAN_FIELD(Material, Colors), ZORVAN_FIELD(Material, Floats));
+                         ZORVAN_FIELD(Material, Smoothness), ZORVAN_FIELD(Material, ClearCoat).Between(0, 1),
+                         ZORVAN_FIELD(Material, DoubleSided), ZORVAN_FIELD(Material, Colors),
+                         ZORVAN_FIELD(Material, Floats));
     }
 
     Material() = default;

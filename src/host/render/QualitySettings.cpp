@@ -6,7 +6,7 @@ namespace host {
 
 QualitySettings::QualitySettings() {
     levels_ = {
-        {"Low", ShadowQuality::Disable, 512, 0, 8, 0.25f},
+        {"Low", ShadowQuality::Disable, 512, 0, 8, 0.25f, false},
         {"Medium", ShadowQuality::HardOnly, 1024, 40, 16, 0.5f},
         {"High", ShadowQuality::All, 2048, 80, 16, 1},
         {"Ultra", ShadowQuality::All, 4096, 150, 16, 1},

@@ -21,12 +21,14 @@ struct QualityLevel {
     float ShadowDistance = 80;    // m from the camera that shadows reach
     int PixelLightCount = 16;     // point and spot lights shaded per frame (at most 16)
     float ParticleBudget = 1;     // share of authored particle counts emitted (0..1)
+    bool Bloom = true;            // emissive colours glow beyond their edges
 
     static constexpr auto Fields() {
-        return FieldList(
-            ZORVAN_FIELD(QualityLevel, Name), ZORVAN_FIELD(QualityLevel, Shadows),
-            ZORVAN_FIELD(QualityLevel, ShadowResolution), ZORVAN_FIELD(QualityLevel, ShadowDistance),
-            ZORVAN_FIELD(QualityLevel, PixelLightCount), ZORVAN_FIELD(QualityLevel, ParticleBudget));
+        return FieldList(ZORVAN_FIELD(QualityLevel, Name), ZORVAN_FIELD(QualityLevel, Shadows),
+                         ZORVAN_FIELD(QualityLevel, ShadowResolution),
+                         ZORVAN_FIELD(QualityLevel, ShadowDistance),
+                         ZORVAN_FIELD(QualityLevel, PixelLightCount),
+                         ZORVAN_FIELD(QualityLevel, ParticleBudget), ZORVAN_FIELD(QualityLevel, Bloom));
     }
 };
 

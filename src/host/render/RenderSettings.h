@@ -24,10 +24,10 @@ struct RenderEnvironment {
     host::Color AmbientSkyColor{0.45f, 0.50f, 0.60f, 1};     // light from above
     host::Color AmbientGroundColor{0.25f, 0.23f, 0.20f, 1};  // light from below
     float AmbientIntensity = 1;
-    bool Fog = false;
+    bool Fog = true;  // distance haze towards the horizon's colour
     host::FogMode FogMode = host::FogMode::ExponentialSquared;
-    host::Color FogColor{0.70f, 0.76f, 0.84f, 1};
-    float FogDensity = 0.01f;
+    host::Color FogColor{0.70f, 0.77f, 0.86f, 1};
+    float FogDensity = 0.003f;   // 1/m: a tenth gone at 110 m, two thirds at 350 m
     float FogStartDistance = 0;  // m, linear fog
     float FogEndDistance = 300;  // m, linear fog
 };

@@ -169,8 +169,18 @@ engine::Image RenderScene(Scene& s, bool es = false) {
     return image;
 }
 
+// The current quality level without bloom, so emissive colours read exactly.
+void WithoutBloom(host::Host& host) {
+    auto& q = host.Statics<host::QualitySettings>();
+    std::vector<host::QualityLevel> levels = q.Levels();
+    for (host::QualityLevel& l : levels)
+        l.Bloom = false;
+    q.SetLevels(levels, q.GetQualityLevel());
+}
+
 TEST(GlRender, TheSceneLooksAsLit) {
     Scene s;
+    WithoutBloom(s.t.host);
     const engine::Image image = RenderScene(s);
     ASSERT_EQ(image.width, kWidth);
     ASSERT_EQ(image.height, kHeight);
@@ -257,12 +267,108 @@ TEST(GlRender, EachTerrainLayerShowsItsOwnTexture) {
     EXPECT_TRUE(CloseTo(s.At(image, {-4, 0, 2}), s.LitGround(0), 12));
 }
 
-TEST(GlRender, QualityLevelsSwitchShadowsAtRunTime) {
-    Scene s;
-    s.t.host.Statics<host::QualitySettings>().SetQualityLevel(0);  // "Low": no shadows
-    const engine::Image image = RenderScene(s);
-    EXPECT_TRUE(CloseTo(s.At(image, {-2.3f, 0, 4.5f}), s.LitGround(0), 12));
-    EXPECT_EQ(s.t.host.Service<engine::Renderer>()->Stats().shadowCasters, 0);
+TEST(GlRender, EveryQualityLevelButLowHasShadows) {
+    for (int level = 0; level < 4; ++level) {
+        Scene s;
+        s.t.host.Statics<host::QualitySettings>().SetQualityLevel(level);
+        SCOPED_TRACE(s.t.host.Statics<host::QualitySettings>().Current().Name);
+        const engine::Image image = RenderScene(s);
+        const Color ground = s.At(image, {-2.3f, 0, 4.5f});
+        if (level == 0) {
+            EXPECT_TRUE(CloseTo(ground, s.LitGround(0), 12));
+            EXPECT_EQ(s.t.host.Service<engine::Renderer>()->Stats().shadowCasters, 0);
+        } else {
+            EXPECT_TRUE(CloseTo(ground, s.layers[0] * s.ambient.r, 14));
+        }
+    }
+}
+
+// Emission-only materials (black, unlit by anything) in front of a black background, so every
+// pixel is a known mix.
+std::shared_ptr<host::Material> Glowing(const Color& emission, float alpha = 1) {
+    auto m = Plain({0, 0, 0, alpha});
+    m->EmissionColor = emission;
+    if (alpha < 1) m->Mode = host::RenderMode::Transparent;
+    return m;
+}
+
+TEST(GlRender, GlassIsDrawnOverWhatIsBehindItFarToNear) {
+    test::TestHost t;
+    t.host.Statics<host::QualitySettings>().SetQualityLevel(0);
+    engine::Renderer& r = t.host.Install<engine::Renderer>(MakeGl(t));
+    t.host.SetRenderHook([&r] { r.Render(); });
+    host::Camera& cam = AddCamera(t, {0, 0, -6}, {0, 0, 0});
+    cam.ClearFlags = host::CameraClearFlags::SolidColor;
+    cam.BackgroundColor = Color::Black();
+    const Color grey{0.5f, 0.5f, 0.5f, 1}, red = Color::Red(), blue = Color::Blue();
+    // The near pane first in the scene, the opaque body last: drawing in scene order gets both wrong.
+    auto pane = [&](const char* name, const Color& c, float z) {
+        AddMesh(t, name, Cube(2), Glowing(c, 0.5f), {0, 0, z}).GetNode().SetLocalScale({1, 1, 0.02f});
+    };
+    pane("near", red, -1);
+    pane("far", blue, 0);
+    AddMesh(t, "body", Cube(2), Glowing(grey), {0, 0, 2});
+    t.Frame();
+    engine::Image image;
+    ASSERT_TRUE(r.ReadPixels(image));
+    const Vector3 p = cam.WorldToScreenPoint({0, 0, 0});
+    const Color got = image.Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+    const Color behindFar = blue * 0.5f + grey * 0.5f;
+    EXPECT_TRUE(CloseTo(got, red * 0.5f + behindFar * 0.5f, 3));
+}
+
+TEST(GlRender, EmissionGlowsBeyondItsEdgesWhereTheQualityAllowsBloom) {
+    const Color orange{1, 0.5f, 0.1f, 1};
+    Color inside[2], beside[2];
+    for (int level : {0, 2}) {
+        test::TestHost t;
+        t.host.Statics<host::QualitySettings>().SetQualityLevel(level);
+        engine::Renderer& r = t.host.Install<engine::Renderer>(MakeGl(t));
+        t.host.SetRenderHook([&r] { r.Render(); });
+        host::Camera& cam = AddCamera(t, {0, 0, -6}, {0, 0, 0});
+        cam.ClearFlags = host::CameraClearFlags::SolidColor;
+        cam.BackgroundColor = Color::Black();
+        AddMesh(t, "lamp", Cube(1), Glowing(orange), {0, 0, 0});
+        t.Frame();
+        engine::Image image;
+        ASSERT_TRUE(r.ReadPixels(image));
+        const Vector3 c = cam.WorldToScreenPoint({0, 0, -0.5f}),
+                      edge = cam.WorldToScreenPoint({0.5f, 0, -0.5f});
+        inside[level / 2] = image.Pixel(static_cast<int>(c.x), static_cast<int>(c.y));
+        beside[level / 2] = image.Pixel(static_cast<int>(edge.x) + 6, static_cast<int>(c.y));
+    }
+    // Low: the lamp in its own colour, nothing around it.
+    EXPECT_TRUE(CloseTo(inside[0], orange, 2));
+    EXPECT_TRUE(CloseTo(beside[0], Color::Black(), 2));
+    // High: a halo in the lamp's hue beside it, and the lamp itself no darker.
+    EXPECT_GT(beside[1].r * 255, 20);
+    EXPECT_GT(beside[1].r, beside[1].b * 3);
+    EXPECT_GE(Luma(inside[1]), Luma(inside[0]) - 1);
+}
+
+// A lacquered slab seen at a grazing angle mirrors the sky; the same slab without the coat does not.
+TEST(GlRender, ClearCoatMirrorsTheSkyAtGrazingAngles) {
+    test::TestHost t;
+    engine::Renderer& r = t.host.Install<engine::Renderer>(MakeGl(t));
+    t.host.SetRenderHook([&r] { r.Render(); });
+    host::Camera& cam = AddCamera(t, {0, 1, -8}, {0, 0, 10});
+    for (int coat = 0; coat < 2; ++coat) {
+        auto paint = Plain({0.1f, 0.02f, 0.02f, 1}, 0.8f);
+        paint->ClearCoat = static_cast<float>(coat);
+        AddMesh(t, coat ? "coated" : "plain", Cube(1), paint, {coat ? 2.5f : -2.5f, -0.01f, 10})
+            .GetNode()
+            .SetLocalScale({4, 0.02f, 30});
+    }
+    t.Frame();
+    engine::Image image;
+    ASSERT_TRUE(r.ReadPixels(image));
+    Color slab[2];
+    for (int coat = 0; coat < 2; ++coat) {
+        const Vector3 p = cam.WorldToScreenPoint({coat ? 2.5f : -2.5f, 0, 12});
+        slab[coat] = image.Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+    EXPECT_GT(Luma(slab[1]) - Luma(slab[0]), 60) << Luma(slab[1]) << " vs " << Luma(slab[0]);
+    EXPECT_GT(slab[1].b, slab[1].r);  // the sky's blue, not the paint's red
 }
 
 TEST(GlRender, OpenGlEsDrawsTheSameFrame) {

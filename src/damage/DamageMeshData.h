@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/core/Ref.h"
+#include "host/math/Vector3.h"
+#include "host/mesh/Mesh.h"
+#include "host/physics/MeshCollider.h"
+
+namespace Zorvan {
+
+// One deformable mesh of a vehicle and its working vertex array.
+struct DamageMeshData {
+    host::Ref<host::Node> Transform;             // vertex coordinates are in its local space
+    host::Ref<host::MeshCollider> MeshCollider;  // follows this mesh; may be none
+    bool Damaged = false;                        // a vertex moved in the collision being processed
+    std::vector<host::Vector3> Verts;            // working copy; dents write here
+    std::shared_ptr<host::Mesh> Mesh;            // the vehicle's own copy that receives Verts
+
+    // Vertices moved since the last upload, for a normal update limited to the dent, with the
+    // triangles around each vertex (CSR: TriangleStart[v]..TriangleStart[v + 1] into Triangles).
+    std::vector<std::uint8_t> Moved;
+    std::vector<int> MovedList;
+    std::vector<int> TriangleStart;
+    std::vector<int> Triangles;
+    std::vector<std::uint32_t> Touched;          // per vertex: the upload that last redid its normal
+    std::vector<std::uint32_t> TriangleTouched;  // per triangle: the upload that last added it
+    std::vector<int> Affected;                   // vertices whose normal this upload redoes
+    std::vector<host::Vector3> Faces;     // per triangle: its area-weighted normal, after the first dent
+    std::vector<host::Vector3> FaceSums;  // per vertex: the sum of its triangles' Faces
+
+    // The vertices by where they were at start, in cells of a coarse grid, so a contact visits only
+    // the cells near it; Drift bounds how far any vertex has moved since (so how far to look).
+    host::Vector3 GridMin;
+    float CellSize = 1;
+    int GridX = 1, GridY = 1, GridZ = 1;
+    std::vector<int> CellStart;  // GridX * GridY * GridZ + 1
+    std::vector<int> CellVerts;
+    std::vector<host::Vector3> Origin;
+    float Drift = 0;
+    std::uint32_t Stamp = 0;
+};
+
+}  // namespace Zorvan

@@ -1,0 +1,462 @@
+#include "damage/VehicleDamageController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "damage/DetachableObject.h"
+#include "foundation/ActionExtentions.h"
+#include "foundation/MathExtentions.h"
+#include "foundation/TransformExtensions.h"
+#include "host/core/Host.h"
+#include "host/core/Log.h"
+#include "host/core/Node.h"
+#include "host/math/Mathf.h"
+#include "host/math/Noise.h"
+#include "host/math/Quaternion.h"
+#include "host/mesh/MeshFilter.h"
+#include "host/physics/Collision.h"
+#include "host/reflect/StateHash.h"
+
+namespace Zorvan {
+
+namespace {
+
+template <class T>
+bool Listed(const std::vector<host::Ref<T>>& list, const T* item) {
+    return std::any_of(list.begin(), list.end(), [item](const host::Ref<T>& r) { return r.Get() == item; });
+}
+
+host::Vector3 ClampLength(const host::Vector3& v, float max) {
+    const float length = v.Magnitude();
+    return length > max && length > 0 ? v * (max / length) : v;
+}
+
+}  // namespace
+
+host::Vector3 VehicleDamageController::CenterPoint() const {
+    return TR().TransformPoint(LocalCenterPoint);
+}
+
+bool VehicleDamageController::Skipped(const host::Node& node) const {
+    for (const host::Ref<host::Node>& root : IgnoreFindInChildsMeshesAndColliders)
+        if (root && TransformExtensions::CheckParent(node, root.Get())) return true;
+    return false;
+}
+
+void VehicleDamageController::AddMesh(host::Node& node, std::shared_ptr<host::Mesh> mesh,
+                                      host::MeshCollider* collider) {
+    DamageMeshData& entry = DamageableMeshes.emplace_back();
+    entry.Transform = node;
+    entry.MeshCollider = collider;
+    entry.Mesh = std::move(mesh);
+    entry.Verts = entry.Mesh->vertices;
+    const std::size_t n = entry.Verts.size();
+    entry.Moved.assign(n, 0);
+    entry.MovedList.reserve(n);
+    entry.Touched.assign(n, 0);
+    // The triangles around each vertex, so a dent redoes only its own normals.
+    const std::vector<int>& tris = entry.Mesh->triangles;
+    entry.TriangleStart.assign(n + 1, 0);
+    auto valid = [n](int i) { return i >= 0 && static_cast<std::size_t>(i) < n; };
+    const std::size_t triangleCount = tris.size() / 3;
+    auto whole = [&](std::size_t t) {
+        return valid(tris[3 * t]) && valid(tris[3 * t + 1]) && valid(tris[3 * t + 2]);
+    };
+    for (std::size_t t = 0; t < triangleCount; ++t)
+        if (whole(t))
+            for (int k = 0; k < 3; ++k)
+                ++entry.TriangleStart[static_cast<std::size_t>(tris[3 * t + k]) + 1];
+    for (std::size_t v = 0; v < n; ++v)
+        entry.TriangleStart[v + 1] += entry.TriangleStart[v];
+    entry.Triangles.assign(static_cast<std::size_t>(entry.TriangleStart[n]), 0);
+    std::vector<int> fill(entry.TriangleStart.begin(), entry.TriangleStart.end() - 1);
+    for (std::size_t t = 0; t < triangleCount; ++t)
+        if (whole(t))
+            for (int k = 0; k < 3; ++k)
+                entry.Triangles[static_cast<std::size_t>(fill[static_cast<std::size_t>(tris[3 * t + k])]++)] =
+                    static_cast<int>(t);
+    entry.TriangleTouched.assign(triangleCount, 0);
+    entry.Affected.reserve(n);
+
+    // The grid: cells of about 15 cm, at most 48 a side.
+    entry.Origin = entry.Verts;
+    host::Vector3 lo = n ? entry.Verts[0] : host::Vector3{}, hi = lo;
+    for (const host::Vector3& v : entry.Verts) {
+        lo = host::Min(lo, v);
+        hi = host::Max(hi, v);
+    }
+    const host::Vector3 size = hi - lo;
+    entry.CellSize = std::max({0.15f, size.x / 48, size.y / 48, size.z / 48});
+    entry.GridMin = lo;
+    auto cells = [&](float extent) { return std::max(1, static_cast<int>(extent / entry.CellSize) + 1); };
+    entry.GridX = cells(size.x);
+    entry.GridY = cells(size.y);
+    entry.GridZ = cells(size.z);
+    const std::size_t cellCount = static_cast<std::size_t>(entry.GridX) *
+                                  static_cast<std::size_t>(entry.GridY) *
+                                  static_cast<std::size_t>(entry.GridZ);
+    auto cellOf = [&](const host::Vector3& v) {
+        auto axis = [&](float c, float min, int count) {
+            return std::clamp(static_cast<int>((c - min) / entry.CellSize), 0, count - 1);
+        };
+        return (static_cast<std::size_t>(axis(v.z, lo.z, entry.GridZ)) *
+                    static_cast<std::size_t>(entry.GridY) +
+                static_cast<std::size_t>(axis(v.y, lo.y, entry.GridY))) *
+                   static_cast<std::size_t>(entry.GridX) +
+               static_cast<std::size_t>(axis(v.x, lo.x, entry.GridX));
+    };
+    entry.CellStart.assign(cellCount + 1, 0);
+    for (const host::Vector3& v : entry.Verts)
+        ++entry.CellStart[cellOf(v) + 1];
+    for (std::size_t c = 0; c < cellCount; ++c)
+        entry.CellStart[c + 1] += entry.CellStart[c];
+    entry.CellVerts.assign(n, 0);
+    std::vector<int> next(entry.CellStart.begin(), entry.CellStart.end() - 1);
+    for (std::size_t i = 0; i < n; ++i)
+        entry.CellVerts[static_cast<std::size_t>(next[cellOf(entry.Verts[i])]++)] = static_cast<int>(i);
+}
+
+void VehicleDamageController::Start() {
+    host::Node& root = TR();
+    RB = root.GetComponent<host::RigidBody>();
+
+    for (host::MeshRenderer* renderer : root.GetComponentsInChildren<host::MeshRenderer>()) {
+        host::Node& node = renderer->GetNode();
+        if (Listed(IgnoreDeformMeshes, renderer) || Skipped(node)) continue;
+        const std::shared_ptr<host::Mesh> shown = renderer->SharedMesh();
+        if (!shown || shown->vertices.empty()) continue;
+        // The renderer's own copy, so a dent never shows on another car sharing the model.
+        std::shared_ptr<host::Mesh> mesh;
+        host::MeshFilter* filter = node.GetComponent<host::MeshFilter>();
+        if (filter && filter->SharedMesh() == shown) {
+            mesh = filter->MeshInstance();
+        } else {
+            mesh = std::make_shared<host::Mesh>(*shown);
+            renderer->SetSharedMesh(mesh);
+        }
+        host::MeshCollider* collider = node.GetComponent<host::MeshCollider>();
+        if (collider && Listed(IgnoreDeformColliders, collider)) collider = nullptr;
+        if (collider) collider->SetSharedMesh(mesh);
+        AddMesh(node, std::move(mesh), collider);
+    }
+    if (DamageableMeshes.empty())
+        GetLog().Error("DeformMeshes not found (Maybe the 'Read/Write Enabled' checkbox is disabled)");
+
+    for (host::MeshCollider* collider : root.GetComponentsInChildren<host::MeshCollider>()) {
+        if (Listed(IgnoreDeformColliders, collider) || Skipped(collider->GetNode())) continue;
+        const std::shared_ptr<host::Mesh> shape = collider->SharedMesh();
+        if (!shape || shape->vertices.empty()) continue;
+        const bool taken =
+            std::any_of(DamageableMeshes.begin(), DamageableMeshes.end(),
+                        [collider](const DamageMeshData& e) { return e.MeshCollider.Get() == collider; });
+        if (taken) continue;
+        // The collider takes its copy at once (the same points), so that its first dent already
+        // finds the shape built from it and only swaps the points.
+        auto copy = std::make_shared<host::Mesh>(*shape);
+        collider->SetSharedMesh(copy);
+        AddMesh(collider->GetNode(), std::move(copy), collider);
+    }
+
+    DetachableObjects.clear();
+    for (DetachableObject* part : root.GetComponentsInChildren<DetachableObject>())
+        DetachableObjects.emplace_back(part);
+    MoveObjects.clear();
+    for (MoveableDO* part : root.GetComponentsInChildren<MoveableDO>(true))
+        MoveObjects.emplace_back(part);
+    DamageableObjects.clear();
+    for (DamageableObject* part : root.GetComponentsInChildren<DamageableObject>()) {
+        part->LocalCenterPoint();  // taken now, from the undented mesh
+        DamageableObjects.emplace_back(host::Ref<DamageableObject>(part));
+    }
+    for (const host::Ref<MoveableDO>& part : MoveObjects)
+        part->LocalCenterPoint();
+
+    host::Vector3 sum;
+    std::size_t count = 0;
+    for (const DamageMeshData& entry : DamageableMeshes) {
+        const host::Vector3 offset = entry.Transform->LocalPosition();
+        for (const host::Vector3& v : entry.Verts)
+            sum += v + offset;
+        count += entry.Verts.size();
+    }
+    // With no geometry at all the root's origin stands in, so the centre-dependent steps stay finite.
+    LocalCenterPoint = count > 0 ? sum / static_cast<float>(count) : host::Vector3{};
+    started_ = true;
+}
+
+void VehicleDamageController::OnCollisionEnter(const host::Collision& collision) {
+    OnCollision(collision, false);
+}
+
+void VehicleDamageController::OnCollisionStay(const host::Collision& collision) {
+    OnCollision(collision, true);
+}
+
+void VehicleDamageController::OnCollision(const host::Collision& collision, bool fromStayCollistion) {
+    if (!started_) return;
+    const float now = GetHost().GetTime().Now();
+    if (now - LastHitTime < MinTimeBetweenCollisions) return;
+
+    const std::size_t n =
+        std::min(collision.ContactCount(), static_cast<std::size_t>(std::max(MaxContactPoints, 0)));
+    const float impulse =
+        host::Mathf::Clamp(collision.impulse.Magnitude() * 0.001f, 0.0f, MaxImpulseMagnitude);
+    const float speed = collision.relativeVelocity.Magnitude();
+
+    float massFactor = 1;
+    const host::RigidBody* other = collision.rigidBody.Get();
+    if (other && !other->IsKinematic) {
+        const float ownMass = RB ? RB->Mass : 0.0f;
+        const float r = ownMass > 0 ? host::Mathf::Clamp01(other->Mass / ownMass) : 1.0f;
+        massFactor = r > 0.1f ? 1.0f : std::sqrt(r);
+    }
+
+    if (std::max(speed, fromStayCollistion ? impulse : 0.0f) * DamageFactor <= 1) return;
+
+    host::Vector3 F, N;
+    if (fromStayCollistion && impulse > speed) {
+        F = ClampLength(collision.impulse * 0.001f, MaxImpulseMagnitude);
+        N = collision.impulse.Normalized();
+    }
+    const host::Vector3 center = CenterPoint();
+    for (std::size_t i = 0; i < n; ++i) {
+        const host::ContactPoint& contact = collision.GetContact(i);
+        host::Vector3 force, normal;
+        if (!fromStayCollistion) {
+            force = collision.relativeVelocity;
+            normal = contact.normal;
+        } else {
+            if (speed > impulse) {
+                N = contact.normal;
+                F = collision.relativeVelocity;
+            }
+            if (host::Dot(F, contact.point - center) > 0) {
+                force = -F;
+                normal = -N;
+            } else {
+                force = F;
+                normal = N;
+            }
+        }
+        SetDamage({contact.point, force, normal, massFactor});
+        if (EnableLogAndGizmo) {
+            CurrentGizmoIndex =
+                CurrentGizmoIndex + 1 >= static_cast<int>(GizmosData.size()) ? 0 : CurrentGizmoIndex + 1;
+            GizmosData[static_cast<std::size_t>(CurrentGizmoIndex)] = {contact.point, contact.normal, force};
+        }
+    }
+    if (EnableLogAndGizmo) {
+        if (speed > impulse || !fromStayCollistion)
+            GetLog().Info("relativeVelocity {0}", speed);
+        else
+            GetLog().Info("impuls {0}", impulse);
+    }
+    FinalizeDamage();
+    LastHitTime = now;
+}
+
+void VehicleDamageController::SetDamage(const DamageData& data) {
+    const host::Vector3 CF = ClampLength(data.DamageForce, MaxCollisionMagnitude);
+    const host::Vector3 d = CF.Normalized();
+    const host::Vector3 c = CenterPoint();
+    const float k = host::Mathf::Clamp01(host::Dot(data.SurfaceNormal, d)) *
+                    (host::Dot(d, (c - data.DamagePoint).Normalized()) + 1) * 0.3f;
+    if (!(k > 0.02f)) return;
+
+    const float damage = CF.Magnitude() * DamageFactor * data.MassFactor;
+    const float radius = MaxDeformRadiusInMaxMag * damage / MaxCollisionMagnitude;
+    const float R2 = radius * radius;
+    const float depth = DamageFactor * k * 0.01f;
+    auto w = [this, R2](float s) { return DamageDistanceCurve.Evaluate(s / R2); };
+    const float noiseScale = static_cast<float>(NoiseSize);
+
+    for (DamageMeshData& entry : DamageableMeshes) {
+        const host::Node* node = entry.Transform.Get();
+        if (!node || !entry.Mesh) continue;
+        const host::Vector3 p = node->InverseTransformPoint(data.DamagePoint);
+        const host::Bounds box(p, host::Vector3{radius, radius, radius});
+        if (!box.Intersects(entry.Mesh->bounds)) continue;
+        const host::Vector3 f = host::Inverse(node->Rotation()) * CF;
+        const host::Vector3 push = f * (depth * DeformMultiplier);
+        // Only the cells a vertex within the radius can sit in, given how far vertices have moved.
+        const float reach = radius + entry.Drift;
+        auto range = [&](float at, float min, int count, int& a, int& b) {
+            a = std::clamp(static_cast<int>(std::floor((at - reach - min) / entry.CellSize)), 0, count - 1);
+            b = std::clamp(static_cast<int>(std::floor((at + reach - min) / entry.CellSize)), 0, count - 1);
+        };
+        int x0, x1, y0, y1, z0, z1;
+        range(p.x, entry.GridMin.x, entry.GridX, x0, x1);
+        range(p.y, entry.GridMin.y, entry.GridY, y0, y1);
+        range(p.z, entry.GridMin.z, entry.GridZ, z0, z1);
+        float drift2 = entry.Drift * entry.Drift;
+        for (int z = z0; z <= z1; ++z)
+            for (int y = y0; y <= y1; ++y) {
+                const std::size_t row = (static_cast<std::size_t>(z) * static_cast<std::size_t>(entry.GridY) +
+                                         static_cast<std::size_t>(y)) *
+                                        static_cast<std::size_t>(entry.GridX);
+                for (int a = entry.CellStart[row + static_cast<std::size_t>(x0)];
+                     a < entry.CellStart[row + static_cast<std::size_t>(x1) + 1]; ++a) {
+                    const auto i = static_cast<std::size_t>(entry.CellVerts[static_cast<std::size_t>(a)]);
+                    host::Vector3& v = entry.Verts[i];
+                    const float s = (v - p).SqrMagnitude();
+                    if (!(s < R2)) continue;
+                    const float noise =
+                        UseNoise ? host::PerlinNoise(noiseScale * v.x, noiseScale * v.y) + 0.5f : 1.0f;
+                    v += push * (w(s) * noise);
+                    drift2 = std::max(drift2, (v - entry.Origin[i]).SqrMagnitude());
+                    if (!entry.Moved[i]) {
+                        entry.Moved[i] = 1;
+                        entry.MovedList.push_back(static_cast<int>(i));
+                    }
+                    entry.Damaged = true;
+                }
+            }
+        entry.Drift = std::sqrt(drift2);
+    }
+
+    for (DamageableObjectData& acc : DamageableObjects) {
+        const DamageableObject* part = acc.DamageableObject.Get();
+        if (!part || part->IsPendingDestroy() || part->IsDead()) continue;
+        const float s =
+            (part->GetNode().TransformPoint(part->LocalCenterPoint()) - data.DamagePoint).SqrMagnitude();
+        if (s < R2) acc.TrySetMaxDamage(damage * w(s) * k);
+    }
+
+    for (const host::Ref<MoveableDO>& ref : MoveObjects) {
+        MoveableDO* part = ref.Get();
+        if (!part || part->IsPendingDestroy() || part->IsDead()) continue;
+        const host::Node& node = part->GetNode();
+        const float s = (node.TransformPoint(part->LocalCenterPoint()) - data.DamagePoint).SqrMagnitude();
+        if (!(s < R2)) continue;
+        const host::Vector3 f = host::Inverse(node.Rotation()) * CF;
+        part->MoveObject(f * (depth * w(s) * DeformMultiplier));
+    }
+
+    for (const host::Ref<DetachableObject>& ref : DetachableObjects) {
+        DetachableObject* part = ref.Get();
+        if (!part || part->IsPendingDestroy()) continue;
+        const host::Vector3 p = part->GetNode().InverseTransformPoint(data.DamagePoint);
+        for (const host::Vector3& q : part->DamageCheckPoints) {
+            const float s = (q - p).SqrMagnitude();
+            if (s < R2) part->SetDamageForce(damage * k * w(s));
+        }
+    }
+
+    ActionExtentions::SafeInvoke(OnDamageAction, data);
+}
+
+void VehicleDamageController::UpdateNormals(DamageMeshData& entry) {
+    host::Mesh& mesh = *entry.Mesh;
+    if (mesh.normals.size() != mesh.vertices.size()) return;
+    const std::vector<int>& tris = mesh.triangles;
+    auto face = [&](std::size_t t) {
+        const host::Vector3& a = mesh.vertices[static_cast<std::size_t>(tris[3 * t])];
+        return host::Cross(mesh.vertices[static_cast<std::size_t>(tris[3 * t + 1])] - a,
+                           mesh.vertices[static_cast<std::size_t>(tris[3 * t + 2])] - a);
+    };
+    if (entry.Faces.empty()) {
+        // First dent: every vertex's area-weighted sum, kept from now on and mended face by face.
+        entry.Faces.resize(entry.TriangleTouched.size());
+        entry.FaceSums.assign(mesh.vertices.size(), host::Vector3{});
+        for (std::size_t t = 0; t < entry.Faces.size(); ++t) {
+            entry.Faces[t] = face(t);
+            for (int k = 0; k < 3; ++k)
+                entry.FaceSums[static_cast<std::size_t>(tris[3 * t + static_cast<std::size_t>(k)])] +=
+                    entry.Faces[t];
+        }
+    }
+    if (++entry.Stamp == 0) {  // the stamps wrapped: start them over
+        std::fill(entry.Touched.begin(), entry.Touched.end(), 0u);
+        std::fill(entry.TriangleTouched.begin(), entry.TriangleTouched.end(), 0u);
+        entry.Stamp = 1;
+    }
+    const std::uint32_t stamp = entry.Stamp;
+    // Each triangle with a moved corner changes its face; its corners' sums take the difference.
+    entry.Affected.clear();
+    for (int m : entry.MovedList)
+        for (int a = entry.TriangleStart[static_cast<std::size_t>(m)];
+             a < entry.TriangleStart[static_cast<std::size_t>(m) + 1]; ++a) {
+            const auto t = static_cast<std::size_t>(entry.Triangles[static_cast<std::size_t>(a)]);
+            if (entry.TriangleTouched[t] == stamp) continue;
+            entry.TriangleTouched[t] = stamp;
+            const host::Vector3 now = face(t);
+            const host::Vector3 change = now - entry.Faces[t];
+            entry.Faces[t] = now;
+            for (int k = 0; k < 3; ++k) {
+                const auto u = static_cast<std::size_t>(tris[3 * t + static_cast<std::size_t>(k)]);
+                entry.FaceSums[u] += change;
+                if (entry.Touched[u] == stamp) continue;
+                entry.Touched[u] = stamp;
+                entry.Affected.push_back(static_cast<int>(u));
+            }
+        }
+    for (int u : entry.Affected)
+        mesh.normals[static_cast<std::size_t>(u)] = entry.FaceSums[static_cast<std::size_t>(u)].Normalized();
+}
+
+void VehicleDamageController::FinalizeDamage() {
+    for (DamageMeshData& entry : DamageableMeshes) {
+        if (!entry.Damaged) continue;
+        if (entry.Mesh && entry.Mesh->vertices.size() == entry.Verts.size()) {
+            // Only moved vertices differ from the mesh. The box grows by where they went, and is
+            // scanned again only when one of them was on its edge (it may have shrunk).
+            host::Mesh& mesh = *entry.Mesh;
+            const host::Vector3 oldLo = mesh.bounds.Min(), oldHi = mesh.bounds.Max();
+            host::Vector3 lo = oldLo, hi = oldHi;
+            bool rescan = false;
+            for (int m : entry.MovedList) {
+                const auto i = static_cast<std::size_t>(m);
+                const host::Vector3& was = mesh.vertices[i];
+                rescan = rescan || was.x <= oldLo.x || was.y <= oldLo.y || was.z <= oldLo.z ||
+                         was.x >= oldHi.x || was.y >= oldHi.y || was.z >= oldHi.z;
+                mesh.vertices[i] = entry.Verts[i];
+                lo = host::Min(lo, entry.Verts[i]);
+                hi = host::Max(hi, entry.Verts[i]);
+            }
+            if (rescan && !mesh.vertices.empty()) {
+                lo = hi = mesh.vertices.front();
+                for (const host::Vector3& v : mesh.vertices) {
+                    lo = host::Min(lo, v);
+                    hi = host::Max(hi, v);
+                }
+            }
+            if (CalculateNormals) UpdateNormals(entry);
+            mesh.bounds = host::Bounds::FromMinMax(lo, hi);
+            mesh.MarkChanged();  // renderers and colliders take the new shape
+        }
+        if (host::MeshCollider* collider = entry.MeshCollider.Get())
+            if (collider->SharedMesh() != entry.Mesh) collider->SetSharedMesh(entry.Mesh);
+        for (int i : entry.MovedList)
+            entry.Moved[static_cast<std::size_t>(i)] = 0;
+        entry.MovedList.clear();
+        entry.Damaged = false;
+    }
+    for (DamageableObjectData& acc : DamageableObjects)
+        acc.ApplyDamage();
+}
+
+void VehicleDamageController::CopySettings(const VehicleDamageController& other) {
+    DamageFactor = other.DamageFactor;
+    MaxCollisionMagnitude = other.MaxCollisionMagnitude;
+    MaxImpulseMagnitude = other.MaxImpulseMagnitude;
+    MaxDeformRadiusInMaxMag = other.MaxDeformRadiusInMaxMag;
+    DeformMultiplier = other.DeformMultiplier;
+    MaxContactPoints = other.MaxContactPoints;
+    MinTimeBetweenCollisions = other.MinTimeBetweenCollisions;
+    DamageDistanceCurve = other.DamageDistanceCurve;
+    UseNoise = other.UseNoise;
+    NoiseSize = other.NoiseSize;
+    CalculateNormals = other.CalculateNormals;
+}
+
+void VehicleDamageController::HashState(host::StateHasher& hasher) const {
+    hasher.Add(LastHitTime);
+    for (const DamageMeshData& entry : DamageableMeshes)
+        for (const host::Vector3& v : entry.Verts) {
+            hasher.Add(v.x);
+            hasher.Add(v.y);
+            hasher.Add(v.z);
+        }
+}
+
+}  // namespace Zorvan
