@@ -5,8 +5,10 @@
 #include "app/BakeTerrain.h"
 #include "app/Commands.h"
 #include "app/Crash.h"
+#include "app/Drift.h"
 #include "app/Gallery.h"
 #include "app/Plot.h"
+#include "app/Pursuit.h"
 
 namespace app {
 
@@ -72,6 +74,8 @@ int RunCommandLine(int argc, char** argv) {
     auto* cartestCmd = cli.add_subcommand("cartest", "Measure a car on the proving ground (headless)");
     cartestCmd->add_option("car", cartestCar, "Car template")->required();
     std::string cartestTelemetry;
+    std::string cartestTrailer;
+    cartestCmd->add_option("--trailer", cartestTrailer, "Trailer template, coupled behind the car");
     cartestCmd->add_option("--telemetry", cartestTelemetry,
                            "Folder for one CSV of the car's state per figure (NAME.csv, as run --telemetry)");
 
@@ -108,6 +112,11 @@ int RunCommandLine(int argc, char** argv) {
     galleryCmd->add_option("--out", gallery.out, "Folder for the pictures and index.html")->required();
     galleryCmd->add_option("--size", gallery.size, "Picture size WxH")->capture_default_str();
 
+    DriftOptions drift;
+    CLI::App* driftCmd = AddDriftCommand(cli, drift);
+    PursuitOptions pursuit;
+    CLI::App* pursuitCmd = AddPursuitCommand(cli, pursuit);
+
     auto* listCmd = cli.add_subcommand("list", "List things the game knows");
     std::string what;
     listCmd->add_option("what", what, "What to list")->required()->check(CLI::IsMember({"scenes"}));
@@ -132,12 +141,14 @@ int RunCommandLine(int argc, char** argv) {
         std::vector<std::filesystem::path> paths(files.begin(), files.end());
         return CheckFiles(game, paths);
     }
-    if (*cartestCmd) return CarTest(game, cartestCar, cartestTelemetry);
+    if (*cartestCmd) return CarTest(game, cartestCar, cartestTelemetry, cartestTrailer);
     if (*bakeCmd) return BakeTerrain(game, bakeScene);
     if (*galleryCmd) return Gallery(game, gallery);
     if (*crashCmd) return Crash(game, crash);
     if (*plotCmd) return Plot(plot);
     if (*listCmd) return ListScenes(game);
+    if (*driftCmd) return Drift(game, drift);
+    if (*pursuitCmd) return Pursuit(game, pursuit);
     return PlayDefault(game);
 }
 

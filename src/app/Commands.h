@@ -44,8 +44,10 @@ int RunScene(const GameOptions& game, const RunOptions& run);
 int RunCar(const GameOptions& game, const RunOptions& run);
 // Measures a car on the proving ground and the test ground, each figure in a fresh game; prints
 // "name: value unit". With a telemetry folder, each figure's run is also written there as
-// NAME.csv (the columns of `run --telemetry`).
-int CarTest(const GameOptions& game, const std::string& car, const std::filesystem::path& telemetry = {});
+// NAME.csv (the columns of `run --telemetry`). With a trailer template the car tows that trailer in
+// every run; a motorbike gets the figures that fit two wheels.
+int CarTest(const GameOptions& game, const std::string& car, const std::filesystem::path& telemetry = {},
+            const std::string& trailer = {});
 // Draws the scene offscreen (no display needed) and writes a PNG.
 int Screenshot(const GameOptions& game, const ShotOptions& shot);
 // A window at real time until it is closed (or `seconds` of real time, when > 0); exit 2

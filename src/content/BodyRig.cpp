@@ -1,72 +1,55 @@
 #include "content/BodyRig.h"
 
-#include <string>
-
-#include "content/BodyBuilder.h"
-#include "feedback/LightObject.h"
+#include "content/CarBody.h"
 #include "host/core/Host.h"
+#include "host/core/Log.h"
 #include "host/core/Node.h"
-#include "host/render/Light.h"
-#include "host/wheels/WheelCollider.h"
-#include "vehicle/CarController.h"
+#include "host/physics/MeshCollider.h"
+#include "vehicle/BikeController.h"
 #include "vehicle/Wheel.h"
 
 namespace content {
 
-namespace {
-
-host::Node* Child(host::Node& parent, std::string_view name) {
-    for (std::size_t i = 0; i < parent.ChildCount(); ++i)
-        if (parent.GetChild(i).Name() == name) return &parent.GetChild(i);
-    return nullptr;
-}
-
-}  // namespace
-
-void FitCarToBody(host::Host& host, const BodyModel& model, host::Node& car) {
-    host::Node* built = Child(car, "BuiltBody");
-    if (!built) return;
-    for (const WheelSpot& spot : model.wheels) {
-        host::Node* node = Child(car, spot.name);
-        auto* collider = node ? node->GetComponent<host::WheelCollider>() : nullptr;
-        if (!collider) continue;
-        const float drop = collider->SuspensionDistance * (1 - collider->SuspensionSpring.TargetPosition);
-        node->SetLocalPosition(spot.centre + host::Vector3{0, drop, 0});
-        collider->Radius = spot.radius;
-        auto* wheel = node->GetComponent<Zorvan::Wheel>();
-        if (!wheel) continue;
-        host::Node* view = wheel->WheelView.Get();
-        if (!view) {
-            view = &host.CreateNode("View", node);
-            wheel->WheelView = view;
-        }
-        const std::string visual = "Wheel" + spot.name;
-        if (host::Node* shown = Child(*built, visual)) {
-            shown->SetParent(view, false);
-            shown->SetLocalPosition({0, 0, 0});
-        } else if (host::Node* copied = Child(*view, visual)) {
-            DressBodyBranch(model, visual, *copied);  // a copy of a car brings its wheels along
-        }
+void BodyRig::Awake() {
+    host::Node& node = GetNode();
+    const CarBody* body = node.GetComponent<CarBody>();
+    host::Node* built = node.Find("BuiltBody");
+    auto* vehicle = node.GetComponent<Zorvan::VehicleController>();
+    if (!body || !body->Model() || !built || !vehicle) {
+        GetLog().Error("[{0}] BodyRig needs a built CarBody and a vehicle on its node", node.Name());
+        return;
     }
-    // Headlight beams the template places light up with the built headlamp on their side.
-    for (auto* lamp : built->GetComponentsInChildren<Zorvan::LightObject>(true)) {
-        if (lamp->CarLightType != Zorvan::CarLightType::Main || lamp->LightGO) continue;
-        const bool left = car.InverseTransformPoint(lamp->GetNode().Position()).x < 0;
-        host::Node* beam = Child(car, left ? "BeamLeft" : "BeamRight");
-        if (auto* light = beam ? beam->GetComponent<host::Light>() : nullptr) lamp->LightGO = light;
-    }
-    auto* controller = car.GetComponent<Zorvan::CarController>();
-    const BodyPart* steering = model.Find("SteeringWheel");
-    host::Node* cabin = Child(*built, "Cabin");
-    host::Node* wheelNode = cabin ? Child(*cabin, "SteeringWheel") : nullptr;
-    if (!controller || !steering || !wheelNode) return;
-    if (!controller->SteerWheel) controller->SteerWheel = wheelNode;
-    if (!controller->FirstPersonCameraPos) {
-        host::Node* seat = Child(car, "Seat");
-        if (!seat) seat = &host.CreateNode("Seat", &car);
-        seat->SetLocalPosition(steering->position + host::Vector3{0, 0.16f, -0.5f});
-        controller->FirstPersonCameraPos = seat;
-    }
+    const BodyModel& model = *body->Model();
+    for (std::size_t i = 0; i < model.wheels.size() && i < vehicle->Wheels.size(); ++i)
+        if (Zorvan::Wheel* wheel = vehicle->Wheels[i].Get())
+            if (host::Node* view = built->Find("Wheel" + model.wheels[i].name)) {
+                // The wheel poses a holder of its own; the built wheel inside keeps its turn (a
+                // left wheel faces outwards) and takes the damage bend as an authored view's
+                // children do.
+                host::Node& holder = GetHost().CreateNode("View", &wheel->GetNode());
+                holder.SetLayer(node.Layer());
+                holder.SetPosition(view->Position());
+                view->SetParent(&holder, true);
+                wheel->WheelView = &holder;
+            }
+
+    auto* bike = dynamic_cast<Zorvan::BikeController*>(vehicle);
+    if (!bike) return;
+    // The built hull reaches down between the wheels and would scrape in a lean; the bike's own
+    // narrower collider stands in for it.
+    if (host::Node* hull = built->Find("Collider"))
+        if (auto* collider = hull->GetComponent<host::MeshCollider>()) collider->SetEnabled(false);
+    host::Node* fork = built->Find("Fork");
+    host::Node* legs = fork ? fork->Find("ForkLegs") : nullptr;
+    host::Node* arm = built->Find("SwingArm");
+    if (!bike->Handlebar) bike->Handlebar = fork;
+    if (!bike->FrontFork) bike->FrontFork = legs;
+    if (!bike->RearFork) bike->RearFork = arm;
+    // On a bike the fork and the swing arm carry the wheels' visuals; the wheels only spin them.
+    const Zorvan::Wheel* front = bike->FrontWheel();
+    const Zorvan::Wheel* rear = bike->RearWheel();
+    if (legs && front && front->WheelView) front->WheelView->SetParent(legs, true);
+    if (arm && rear && rear->WheelView) rear->WheelView->SetParent(arm, true);
 }
 
 }  // namespace content

@@ -1,22 +1,24 @@
 #pragma once
 
-#include "content/BodyModel.h"
+#include <tuple>
 
-namespace host {
-class Host;
-class Node;
-}  // namespace host
+#include "host/core/Component.h"
+#include "host/reflect/Fields.h"
 
 namespace content {
 
-// Fits the car on `car` to its built body (under "BuiltBody"), so a car template gives only the
-// body's parameters and the physics: each child named after a wheel spot ("FrontLeft", ...) with
-// a WheelCollider is placed where the body puts that wheel (x and z from the track and wheelbase;
-// y so that at the spring's target position the tyre stands on the ground under the body) and
-// takes the body's wheel radius; the body's tyre, rim and disc go under the Wheel's view node (made
-// when the template names none), so they turn and steer with the collider; the built headlamps
-// switch the template's "BeamLeft" and "BeamRight" lights on their side; a CarController without
-// a steering-wheel node gets the body's, and one without a seat camera point gets "Seat" behind it.
-void FitCarToBody(host::Host& host, const BodyModel& model, host::Node& car);
+// Hands the moving parts of the body built on its node to the vehicle there, before the vehicle
+// wakes: each wheel's visual to the wheel in the same place of the vehicle's list (the body's
+// wheels are in the same order), and on a motorbike the fork to the handlebar, the fork legs to the
+// front suspension and the swing arm to the rear; the bike's wheels ride in its fork and swing arm.
+// Sits after the CarBody and before the vehicle controller on the vehicle's root.
+class BodyRig final : public host::Component {
+public:
+    explicit BodyRig(host::Node& node) : Component(node) {}
+
+    static constexpr auto Fields() { return Component::Fields(); }
+
+    void Awake() override;
+};
 
 }  // namespace content

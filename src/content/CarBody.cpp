@@ -1,7 +1,7 @@
 #include "content/CarBody.h"
 
 #include "content/BodyBuilder.h"
-#include "content/BodyRig.h"
+#include "content/BodyFit.h"
 #include "host/core/Host.h"
 #include "host/core/Log.h"
 #include "host/core/Node.h"

@@ -11,6 +11,7 @@
 #include "app/ShippedCar.h"
 #include "feedback/CarVFX.h"
 #include "feedback/SurfaceEmitters.h"
+#include "foundation/DamageableObject.h"
 #include "host/core/Host.h"
 #include "host/render/Camera.h"
 #include "vehicle/Wheel.h"
@@ -136,6 +137,38 @@ TEST_P(CarEffects, AWallHitThrowsSparksAtTheContact) {
     std::printf("[%s] sparks after %.2f s, %d of them, within %.2f m of the wall face\n", GetParam(), t,
                 sparks->ParticleCount(), farthest);
     EXPECT_LT(farthest, 0.6f);
+}
+
+// The engine part's health sets the smoke from under the bonnet: none when whole, light smoke
+// below three quarters, heavy below half, the critical smoke on top below a quarter.
+TEST_P(CarEffects, TheEngineSmokesMoreAsItWeakens) {
+    ASSERT_TRUE(Start(app_test::Straight(), GetParam()));
+    Watch();
+    Zorvan::DamageableObject* engine = Car().EngineDamageableObject.Get();
+    ASSERT_NE(engine, nullptr);
+    const float full = engine->Health;
+    std::vector<host::ParticleEmitter*> smokes;
+    for (host::ParticleEmitter* e : Vfx().GetNode().GetComponentsInChildren<host::ParticleEmitter>(true))
+        if (e->GetNode().Name().rfind("Smoke", 0) == 0) smokes.push_back(e);
+    ASSERT_EQ(smokes.size(), 3u);
+    auto smoke = [&] {
+        Seconds(1);
+        int n = 0;
+        for (host::ParticleEmitter* e : smokes)
+            if (e->GetNode().ActiveInHierarchy()) n += e->ParticleCount();
+        return n;
+    };
+    std::vector<int> puffs;
+    for (float share : {1.0f, 0.7f, 0.4f, 0.2f}) {
+        engine->SetDamage(engine->Health - share * full);
+        puffs.push_back(smoke());
+    }
+    std::printf("[%s] smoke particles at 100/70/40/20 %% engine health: %d %d %d %d\n", GetParam(), puffs[0],
+                puffs[1], puffs[2], puffs[3]);
+    EXPECT_EQ(puffs[0], 0);
+    EXPECT_GT(puffs[1], 0);
+    EXPECT_GT(puffs[2], puffs[1]);
+    EXPECT_GT(puffs[3], puffs[2]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, CarEffects, ::testing::Values("sedan", "hatch"));
