@@ -9,6 +9,7 @@
 #include "app/Gallery.h"
 #include "app/Plot.h"
 #include "app/Pursuit.h"
+#include "app/Spectrogram.h"
 
 namespace app {
 
@@ -37,6 +38,8 @@ int RunCommandLine(int argc, char** argv) {
     runCmd->add_option("--drive", run.drive, "Drive track for the car: a JSON array of timed pedal keys")
         ->check(CLI::ExistingFile);
     runCmd->add_option("--telemetry", run.telemetry, "CSV file of the car's state, one row per physics step");
+    runCmd->add_option("--record-audio", run.recordAudio,
+                       "WAV file of what the listener hears (48 kHz stereo, mixed as OpenAL plays it)");
     std::string inputTrack;
     cli.add_option("--input", inputTrack, "Input track: a JSON array of timed input keys")
         ->check(CLI::ExistingFile);
@@ -90,6 +93,13 @@ int RunCommandLine(int argc, char** argv) {
                                     "any text (default: ") +
                             DefaultPlotColumns() + ")");
     plotCmd->add_option("--size", plot.size, "Picture size WxH (default: 1400 wide, 150 pixels a panel)");
+
+    SpectrogramOptions spectrogram;
+    auto* spectrogramCmd =
+        cli.add_subcommand("spectrogram", "Print a WAV recording's levels and draw its spectrogram as a PNG");
+    spectrogramCmd->add_option("wav", spectrogram.wav, "Recording (run --record-audio)")->required();
+    spectrogramCmd->add_option("--out", spectrogram.out, "PNG file to write (default: levels only)");
+    spectrogramCmd->add_option("--size", spectrogram.size, "Picture size WxH (default: 1400x600)");
 
     std::string bakeScene;
     auto* bakeCmd =
@@ -146,6 +156,7 @@ int RunCommandLine(int argc, char** argv) {
     if (*galleryCmd) return Gallery(game, gallery);
     if (*crashCmd) return Crash(game, crash);
     if (*plotCmd) return Plot(plot);
+    if (*spectrogramCmd) return Spectrogram(spectrogram);
     if (*listCmd) return ListScenes(game);
     if (*driftCmd) return Drift(game, drift);
     if (*pursuitCmd) return Pursuit(game, pursuit);
