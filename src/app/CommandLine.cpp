@@ -9,6 +9,7 @@
 #include "app/Gallery.h"
 #include "app/Plot.h"
 #include "app/Pursuit.h"
+#include "app/Race.h"
 #include "app/Spectrogram.h"
 
 namespace app {
@@ -122,6 +123,15 @@ int RunCommandLine(int argc, char** argv) {
     galleryCmd->add_option("--out", gallery.out, "Folder for the pictures and index.html")->required();
     galleryCmd->add_option("--size", gallery.size, "Picture size WxH")->capture_default_str();
 
+    RaceOptions race;
+    auto* raceCmd = cli.add_subcommand("race", "Race AI cars headless on a circuit and print the results");
+    raceCmd->add_option("scene", race.scene, "Scene with a start grid")->capture_default_str();
+    raceCmd->add_option("--ai", race.ai, "AI cars on the grid")->capture_default_str();
+    raceCmd->add_option("--laps", race.laps, "Laps to race")->capture_default_str();
+    auto* raceSeed = raceCmd->add_option("--seed", seed, "Seed for the race's random numbers");
+    raceCmd->add_option("--config", race.config,
+                        "Settings of every AI: easy, medium or hard (default: a mix)");
+    raceCmd->add_option("--results", race.results, "JSON file of the results");
     DriftOptions drift;
     CLI::App* driftCmd = AddDriftCommand(cli, drift);
     PursuitOptions pursuit;
@@ -140,7 +150,7 @@ int RunCommandLine(int argc, char** argv) {
 
     game.assets = assets;
     if (!prefs.empty()) game.prefs = std::filesystem::path(prefs);
-    if (*seedOpt) game.seed = seed;
+    if (*seedOpt || *raceSeed) game.seed = seed;
     game.inputTrack = inputTrack;
     ParseTimeOfDay(timeOfDay, game.time);
 
@@ -158,6 +168,7 @@ int RunCommandLine(int argc, char** argv) {
     if (*plotCmd) return Plot(plot);
     if (*spectrogramCmd) return Spectrogram(spectrogram);
     if (*listCmd) return ListScenes(game);
+    if (*raceCmd) return RunRace(game, race);
     if (*driftCmd) return Drift(game, drift);
     if (*pursuitCmd) return Pursuit(game, pursuit);
     return PlayDefault(game);

@@ -35,6 +35,7 @@
 #include "host/wheels/RegisterPhysicsComponents.h"
 #include "hud/RegisterHudComponents.h"
 #include "input/RegisterInputComponents.h"
+#include "race/RegisterRaceComponents.h"
 #include "vehicle/RegisterVehicleComponents.h"
 
 namespace app {
@@ -67,6 +68,7 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     Zorvan::RegisterGroundComponents(registry);
     Zorvan::RegisterVehicleComponents(registry);
     Zorvan::RegisterAIComponents(registry);
+    Zorvan::RegisterRaceComponents(registry);
     Zorvan::RegisterDamageComponents(registry);
     Zorvan::RegisterFeedbackComponents(registry);
     Zorvan::RegisterGameComponents(registry);

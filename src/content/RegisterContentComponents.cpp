@@ -11,6 +11,7 @@
 #include "content/Spawner.h"
 #include "content/Spinner.h"
 #include "content/TownGrid.h"
+#include "content/TrackBuilder.h"
 #include "host/reflect/ComponentRegistry.h"
 
 namespace content {
@@ -19,6 +20,7 @@ void RegisterContentComponents(host::ComponentRegistry& registry) {
     registry.Register<Spinner>("Spinner");
     registry.Register<Bobber>("Bobber");
     registry.Register<Spawner>("Spawner");
+    registry.Register<TrackBuilder>("TrackBuilder");
     registry.Register<CarBody>("CarBody");
     registry.Register<BodyPanel>("BodyPanel");
     registry.Register<BodyLamp>("BodyLamp");
