@@ -35,30 +35,20 @@ float Lerp(float a, float b, float t) {
     return a + t * (b - a);
 }
 
-// Eight gradients: the four diagonals and the four axes.
+// Eight gradients: the four diagonals and the four axes, as tables rather than a switch (which
+// mispredicts on every other call in a dent). A zero weight can only change the sign of a zero
+// term, and the sign of zero never reaches the result.
+constexpr float GradX[8] = {1, -1, 1, -1, 1, -1, 0, 0};
+constexpr float GradY[8] = {1, 1, -1, -1, 0, 0, 1, -1};
+
 float Grad(int hash, float x, float y) {
-    switch (hash & 7) {
-        case 0:
-            return x + y;
-        case 1:
-            return -x + y;
-        case 2:
-            return x - y;
-        case 3:
-            return -x - y;
-        case 4:
-            return x;
-        case 5:
-            return -x;
-        case 6:
-            return y;
-        default:
-            return -y;
-    }
+    return GradX[hash & 7] * x + GradY[hash & 7] * y;
 }
 
-// The lattice cell index modulo 256; fmod is exact, so huge inputs cannot overflow an int.
+// The lattice cell index modulo 256. An int holds any cell below 2^31 and wraps the same way; fmod,
+// which is exact, keeps huge inputs from overflowing.
 int Cell(float floored) {
+    if (std::fabs(floored) < 1e9f) return static_cast<int>(floored) & 255;
     return static_cast<int>(std::fmod(floored, 256.0f)) & 255;
 }
 }  // namespace
