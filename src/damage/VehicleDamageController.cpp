@@ -306,13 +306,29 @@ void VehicleDamageController::SetDamage(const DamageData& data) {
         int* near = near_.data();
         float* nearDistance = nearDistance_.data();
         int count = 0;
+        // A row of cells along x is cut to the stretch the sphere of reach crosses (a little wider,
+        // for rounding), and skipped when the sphere misses it.
+        const float reach2 = (reach * 1.001f + 1e-4f) * (reach * 1.001f + 1e-4f);
+        auto gap = [&](float at, float min, int cell) {
+            const float lo = min + static_cast<float>(cell) * entry.CellSize;
+            return std::max({0.0f, lo - at, at - (lo + entry.CellSize)});
+        };
         for (int z = z0; z <= z1; ++z)
             for (int y = y0; y <= y1; ++y) {
+                const float dz = gap(p.z, entry.GridMin.z, z), dy = gap(p.y, entry.GridMin.y, y);
+                const float across = reach2 - (dy * dy + dz * dz);
+                if (!(across >= 0)) continue;
+                const float half = std::sqrt(across);
+                const float from = std::floor((p.x - half - entry.GridMin.x) / entry.CellSize);
+                const float to = std::floor((p.x + half - entry.GridMin.x) / entry.CellSize);
+                const int xa = std::max(x0, static_cast<int>(std::max(from, -1.0f)));
+                const int xb = std::min(x1, static_cast<int>(std::min(to, static_cast<float>(entry.GridX))));
+                if (xa > xb) continue;
                 const std::size_t row = (static_cast<std::size_t>(z) * static_cast<std::size_t>(entry.GridY) +
                                          static_cast<std::size_t>(y)) *
                                         static_cast<std::size_t>(entry.GridX);
-                const int end = entry.CellStart[row + static_cast<std::size_t>(x1) + 1];
-                for (int a = entry.CellStart[row + static_cast<std::size_t>(x0)]; a < end; ++a) {
+                const int end = entry.CellStart[row + static_cast<std::size_t>(xb) + 1];
+                for (int a = entry.CellStart[row + static_cast<std::size_t>(xa)]; a < end; ++a) {
                     const int i = cellVerts[a];
                     const float s = (verts[i] - p).SqrMagnitude();
                     near[count] = i;
@@ -394,14 +410,9 @@ void VehicleDamageController::UpdateNormals(DamageMeshData& entry) {
                 static_cast<unsigned>(tris[3 * t + 2]) < n)
                 entry.Faces[t] = face(static_cast<int>(t));
     }
-    if (++entry.Stamp == 0) {  // the stamps wrapped: start them over
-        std::fill(entry.Touched.begin(), entry.Touched.end(), 0u);
-        std::fill(entry.TriangleTouched.begin(), entry.TriangleTouched.end(), 0u);
-        entry.Stamp = 1;
-    }
-    const std::uint32_t stamp = entry.Stamp;
-    std::uint32_t* triangleStamp = entry.TriangleTouched.data();
-    std::uint32_t* vertexStamp = entry.Touched.data();
+    // Byte flags, cleared through the lists afterwards: a small footprint beside the vertex data.
+    std::uint8_t* triangleListed = entry.TriangleTouched.data();
+    std::uint8_t* vertexListed = entry.Touched.data();
     host::Vector3* faces = entry.Faces.data();
     // The triangles with a moved corner, each once; then their faces and their corners, each once.
     int* redo = entry.Redo.data();
@@ -411,8 +422,8 @@ void VehicleDamageController::UpdateNormals(DamageMeshData& entry) {
         for (int a = start[m]; a < start[m + 1]; ++a) {
             const int t = around[a];
             redo[redoCount] = t;
-            redoCount += triangleStamp[t] != stamp;
-            triangleStamp[t] = stamp;
+            redoCount += triangleListed[t] == 0;
+            triangleListed[t] = 1;
         }
     }
     int* affected = entry.Affected.data();
@@ -423,8 +434,8 @@ void VehicleDamageController::UpdateNormals(DamageMeshData& entry) {
         for (int k = 0; k < 3; ++k) {
             const int u = tris[3 * t + k];
             affected[affectedCount] = u;
-            affectedCount += vertexStamp[u] != stamp;
-            vertexStamp[u] = stamp;
+            affectedCount += vertexListed[u] == 0;
+            vertexListed[u] = 1;
         }
     }
     // Summed from zero in triangle order, as a whole recalculation sums them, so the normals come
@@ -435,7 +446,10 @@ void VehicleDamageController::UpdateNormals(DamageMeshData& entry) {
         for (int a = start[u]; a < start[u + 1]; ++a)
             sum += faces[around[a]];
         mesh.normals[static_cast<std::size_t>(u)] = sum.Normalized();
+        vertexListed[u] = 0;
     }
+    for (int r = 0; r < redoCount; ++r)
+        triangleListed[redo[r]] = 0;
 }
 
 void VehicleDamageController::FinalizeDamage() {
