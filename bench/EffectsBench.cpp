@@ -1,13 +1,17 @@
 // The cost of the cars' effects: 20 sedans sliding round in handbrake circles on the proving ground
-// (tyre smoke, skid marks, exhaust), one whole game frame with the null renderer, with the effects
-// on and off; the difference is what the effects cost. The counters give the live particles, skid
+// (tyre smoke, skid marks, exhaust), one whole game frame with the null renderer, or with the GL
+// renderer's CPU side (run it under GALLIUM_NOOP=1 to leave out llvmpipe's rasterising), with the
+// effects on and off; the difference is what the effects cost. The counters give the live particles, skid
 // marks and mark points after the warm-up, and the marks' memory.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "app/Game.h"
+#include "engine/render/GlRenderer.h"
 #include "feedback/CarVFX.h"
 #include "foundation/ICarControl.h"
 #include "host/core/Component.h"
@@ -44,10 +48,19 @@ private:
 
 class Skidpan {
 public:
-    Skidpan(int cars, bool effects) : game_(Options()) {
+    Skidpan(int cars, bool effects, bool gl = false) : game_(Options()) {
         host::Host& h = game_.Host();
         if (!h.LoadSceneNow("proving_ground")) return;
-        game_.UseNullRenderer();
+        if (gl) {
+            engine::RenderOptions o;
+            o.width = 1280;
+            o.height = 720;
+            std::string error;
+            gl_ = engine::GlRenderer::Create(h, o, error);
+            if (!gl_) return;
+        } else {
+            game_.UseNullRenderer();
+        }
         for (auto* v : h.FindComponents<Zorvan::VehicleController>())
             v->GetNode().SetActive(false);
         const host::TemplateRef<Zorvan::CarController> sedan("sedan");
@@ -73,7 +86,14 @@ public:
     }
 
     bool Ok() const { return ok_; }
-    void Frame() { game_.Host().Frame(0.02f); }
+    void Frame() {
+        game_.Host().Frame(0.02f);
+        if (gl_) gl_->Render();
+    }
+    double DrawCalls() const { return gl_ ? gl_->Stats().drawCalls : 0; }
+    void Finish() {
+        if (gl_) gl_->Finish();
+    }
     void Drive() {
         for (std::size_t i = 0; i < cars_.size(); ++i)
             cars_[i]->SetCarControl(drivers_[i]);
@@ -111,6 +131,7 @@ private:
     }
 
     app::Game game_;
+    std::unique_ptr<engine::GlRenderer> gl_;
     std::vector<Zorvan::CarController*> cars_;
     std::vector<Doughnut*> drivers_;
     bool ok_ = false;
@@ -131,5 +152,24 @@ void BM_DriftEffects(benchmark::State& state) {
     pan.Count(state);
 }
 BENCHMARK(BM_DriftEffects)->ArgName("effects")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_DriftEffectsGl(benchmark::State& state) {
+    Skidpan pan(20, state.range(0) != 0, true);
+    if (!pan.Ok()) {
+        state.SkipWithError("no OpenGL, or the proving ground did not load");
+        return;
+    }
+    pan.Frame();
+    pan.Drive();
+    for (int i = 0; i < 750; ++i)
+        pan.Frame();
+    pan.Finish();
+    for (auto _ : state)
+        pan.Frame();
+    pan.Finish();
+    pan.Count(state);
+    state.counters["draw_calls"] = pan.DrawCalls();
+}
+BENCHMARK(BM_DriftEffectsGl)->ArgName("effects")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

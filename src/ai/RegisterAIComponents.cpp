@@ -4,7 +4,11 @@
 #include "ai/AITrigger.h"
 #include "ai/BaseAIConfigAsset.h"
 #include "ai/BaseAIControl.h"
+#include "ai/DriftAIConfigAsset.h"
+#include "ai/DriftAIControl.h"
 #include "ai/PositioningAIControl.h"
+#include "ai/PursuitAIConfigAsset.h"
+#include "ai/PursuitAIControl.h"
 #include "ai/RaceAIConfigAsset.h"
 #include "ai/RaceAIControl.h"
 #include "host/reflect/ComponentRegistry.h"
@@ -21,6 +25,12 @@ void RegisterAIComponents(host::ComponentRegistry& registry) {
     registry.RegisterAsset<GameBalance::BaseAIConfigAsset>("BaseAIConfigAsset");
     registry.RegisterAsset<GameBalance::RaceAIConfigAsset, GameBalance::BaseAIConfigAsset>(
         "RaceAIConfigAsset");
+    registry.Register<DriftAIControl>("DriftAIControl");
+    registry.RegisterAsset<GameBalance::DriftAIConfigAsset, GameBalance::BaseAIConfigAsset>(
+        "DriftAIConfigAsset");
+    registry.Register<PursuitAIControl>("PursuitAIControl");
+    registry.RegisterAsset<GameBalance::PursuitAIConfigAsset, GameBalance::BaseAIConfigAsset>(
+        "PursuitAIConfigAsset");
 }
 
 }  // namespace Zorvan

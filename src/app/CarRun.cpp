@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/AudioRecording.h"
 #include "app/CarSession.h"
 #include "app/Commands.h"
 #include "app/ScriptedDriver.h"
@@ -40,9 +41,19 @@ int RunCar(const GameOptions& gameOptions, const RunOptions& run) {
         recorder->Out = &*csv;
     }
 
+    std::optional<AudioRecording> audio;
+    if (!run.recordAudio.empty()) {
+        audio.emplace(session.Host());
+        if (!audio->Ok()) return 1;
+        AddCarListener(session.Host(), session.Car().GetNode());
+    }
+
     const std::int64_t steps = WholeSteps(run.seconds, session.StepTime());
-    for (std::int64_t i = 0; i < steps; ++i)
+    for (std::int64_t i = 0; i < steps; ++i) {
         session.Step();
+        if (audio) audio->Capture();
+    }
+    if (audio && (session.FileErrors() || !WriteRecording(*audio, run.recordAudio))) return 2;
     // The telemetry is written only when the run is whole: a half-written CSV is worse than none.
     if (csv && (session.FileErrors() || !csv->Commit())) {
         if (csv->Failed()) std::fprintf(stderr, "zorvan run: %s\n", csv->Error().c_str());

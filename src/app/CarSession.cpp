@@ -11,6 +11,7 @@
 #include "host/reflect/Resources.h"
 #include "input/touch/MobileUI.h"
 #include "vehicle/CarController.h"
+#include "vehicle/TrailerController.h"
 
 namespace app {
 
@@ -42,7 +43,7 @@ void ClearTrack(host::Host& h) {
 }
 
 CarSession::CarSession(const GameOptions& options, const std::string& scene, const std::string& car,
-                       const char* command, std::optional<Pose> pose)
+                       const char* command, std::optional<Pose> pose, const std::string& trailer)
     : game_(options) {
     if (game_.ErrorCount()) return;
     host::Host& h = game_.Host();
@@ -64,7 +65,31 @@ CarSession::CarSession(const GameOptions& options, const std::string& scene, con
     }
     driver_ = node->AddComponent<ScriptedDriver>();
     controller->SetCarControl(driver_);
+    if (!trailer.empty() && !(trailer_ = CoupleTrailer(h, *controller, trailer, command))) return;
     car_ = controller;
+}
+
+Zorvan::TrailerController* CoupleTrailer(host::Host& h, Zorvan::CarController& car, const std::string& key,
+                                         const char* command) {
+    const host::Node& carNode = car.GetNode();
+    host::Node* node = host::Instantiate(h, key, carNode.Position(), carNode.Rotation());
+    auto* trailer = node ? node->GetComponent<Zorvan::TrailerController>() : nullptr;
+    if (!trailer) {
+        std::fprintf(stderr, "zorvan %s: '%s' is not a trailer template\n", command,
+                     engine::Printable(key).c_str());
+        return nullptr;
+    }
+    if (!car.TrailerConnectorPosition || !trailer->TrailerConnectorPosition) {
+        std::fprintf(stderr, "zorvan %s: '%s' cannot tow\n", command,
+                     engine::Printable(carNode.Name()).c_str());
+        return nullptr;
+    }
+    // Coupling points together, the trailer straight behind the car.
+    node->SetPosition(node->Position() + car.TrailerConnectorPosition->Position() -
+                      trailer->TrailerConnectorPosition->Position());
+    car.NearestTrailer = trailer;
+    car.TryConnectDisconnectTrailer();
+    return trailer;
 }
 
 float CarSession::StepTime() {

@@ -10,6 +10,7 @@
 #include "app/ScriptedDriver.h"
 #include "app/TelemetryRecorder.h"
 #include "engine/files/OutputFile.h"
+#include "vehicle/BikeController.h"
 #include "vehicle/CarController.h"
 
 namespace app {
@@ -41,6 +42,7 @@ CarSession::Pose CirclePad() {
 struct Measurer {
     const GameOptions& options;
     const std::string& car;
+    const std::string& trailer;
     const std::filesystem::path& telemetry;  // a folder for one CSV per figure; empty: none
     bool failed = false;
 
@@ -48,7 +50,7 @@ struct Measurer {
     template <class Fn>
     void Measure(const char* name, const char* scene, const CarSession::Pose& pose, Fn fn) {
         if (failed) return;
-        CarSession s(options, scene, car, "cartest", pose);
+        CarSession s(options, scene, car, "cartest", pose, trailer);
         if (!s.Ok()) {
             failed = true;
             return;
@@ -99,7 +101,8 @@ std::string Metres(std::optional<float> m, int digits = 1) {
 
 }  // namespace
 
-int CarTest(const GameOptions& options, const std::string& car, const std::filesystem::path& telemetry) {
+int CarTest(const GameOptions& options, const std::string& car, const std::filesystem::path& telemetry,
+            const std::string& trailer) {
     if (!telemetry.empty()) {
         std::error_code error;
         std::filesystem::create_directories(telemetry, error);
@@ -109,7 +112,17 @@ int CarTest(const GameOptions& options, const std::string& car, const std::files
             return 2;
         }
     }
-    Measurer r{options, car, telemetry};
+    bool bike = false;
+    {
+        CarSession probe(options, kTestGround, car, "cartest", StraightStart(), trailer);
+        if (!probe.Ok()) return 2;
+        bike = dynamic_cast<Zorvan::BikeController*>(&probe.Car()) != nullptr;
+    }
+    // A bike leans instead of steering its way round, so the car's steering figures and the
+    // brake-and-turn say nothing about it; the ideal stop counts only the car's own wheels.
+    const bool steering = !bike;
+    const bool ideal = trailer.empty();
+    Measurer r{options, car, trailer, telemetry};
     r.Measure("accel_0_100_kmh", kProvingGround, PastTheWall(),
               [](CarSession& s) { return Seconds(m::ZeroTo100(s)); });
     r.Measure("accel_0_100_no_tcs", kTestGround, StraightStart(), [](CarSession& s) {
@@ -128,27 +141,31 @@ int CarTest(const GameOptions& options, const std::string& car, const std::files
         s.Car().Steer.ABS = 0;
         return Metres(m::Stop100(s));
     });
-    r.Measure("brake_100_0_ideal", kTestGround, StraightStart(),
-              [](CarSession& s) { return Metres(m::IdealStop(s, 100 * kKmh)); });
+    if (ideal)
+        r.Measure("brake_100_0_ideal", kTestGround, StraightStart(),
+                  [](CarSession& s) { return Metres(m::IdealStop(s, 100 * kKmh)); });
     r.Measure("quarter_mile", kProvingGround, PastTheWall(),
               [](CarSession& s) { return Seconds(m::QuarterMile(s)); });
     r.Measure("skidpad_50m", kProvingGround, PastTheWall(),
               [](CarSession& s) { return Format("%.2f g", m::Skidpad(s, 25)); });
-    r.Measure("understeer_gradient", kTestGround, CirclePad(), [](CarSession& s) {
-        const std::optional<float> k = m::UndersteerGradient(s, 50);
-        return k ? Format("%.2f deg/g", *k) : "none deg/g";
-    });
-    r.Measure("yaw_gain", kTestGround, CirclePad(), [](CarSession& s) {
-        const std::optional<float> gain = m::YawGain(s, 80 * kKmh);
-        return gain ? Format("%.2f 1/s", *gain) : "none 1/s";
-    });
+    if (steering) {
+        r.Measure("understeer_gradient", kTestGround, CirclePad(), [](CarSession& s) {
+            const std::optional<float> k = m::UndersteerGradient(s, 50);
+            return k ? Format("%.2f deg/g", *k) : "none deg/g";
+        });
+        r.Measure("yaw_gain", kTestGround, CirclePad(), [](CarSession& s) {
+            const std::optional<float> gain = m::YawGain(s, 80 * kKmh);
+            return gain ? Format("%.2f 1/s", *gain) : "none 1/s";
+        });
+    }
     r.Measure("straight_line_drift", kTestGround, StraightStart(),
               [](CarSession& s) { return Metres(m::StraightLineDrift(s, kStraight), 2); });
-    r.Measure("brake_turn_80", kTestGround, CirclePad(), [](CarSession& s) {
-        const std::optional<m::BrakeTurn> turn = m::BrakeAndTurn(s, 80 * kKmh, 0.5f);
-        if (!turn) return std::string("none deg");
-        return Format("%.1f deg", turn->heading) + (turn->spun ? " spun" : "");
-    });
+    if (steering)
+        r.Measure("brake_turn_80", kTestGround, CirclePad(), [](CarSession& s) {
+            const std::optional<m::BrakeTurn> turn = m::BrakeAndTurn(s, 80 * kKmh, 0.5f);
+            if (!turn) return std::string("none deg");
+            return Format("%.1f deg", turn->heading) + (turn->spun ? " spun" : "");
+        });
     r.Measure("slope_hold_10pct", kProvingGround, OnTheSlope(), [](CarSession& s) {
         s.Driver().Inputs = {};
         s.Driver().Inputs.handBrake = true;

@@ -5,8 +5,11 @@
 #include "app/BakeTerrain.h"
 #include "app/Commands.h"
 #include "app/Crash.h"
+#include "app/Drift.h"
 #include "app/Gallery.h"
 #include "app/Plot.h"
+#include "app/Pursuit.h"
+#include "app/Spectrogram.h"
 
 namespace app {
 
@@ -35,6 +38,8 @@ int RunCommandLine(int argc, char** argv) {
     runCmd->add_option("--drive", run.drive, "Drive track for the car: a JSON array of timed pedal keys")
         ->check(CLI::ExistingFile);
     runCmd->add_option("--telemetry", run.telemetry, "CSV file of the car's state, one row per physics step");
+    runCmd->add_option("--record-audio", run.recordAudio,
+                       "WAV file of what the listener hears (48 kHz stereo, mixed as OpenAL plays it)");
     std::string inputTrack;
     cli.add_option("--input", inputTrack, "Input track: a JSON array of timed input keys")
         ->check(CLI::ExistingFile);
@@ -72,6 +77,8 @@ int RunCommandLine(int argc, char** argv) {
     auto* cartestCmd = cli.add_subcommand("cartest", "Measure a car on the proving ground (headless)");
     cartestCmd->add_option("car", cartestCar, "Car template")->required();
     std::string cartestTelemetry;
+    std::string cartestTrailer;
+    cartestCmd->add_option("--trailer", cartestTrailer, "Trailer template, coupled behind the car");
     cartestCmd->add_option("--telemetry", cartestTelemetry,
                            "Folder for one CSV of the car's state per figure (NAME.csv, as run --telemetry)");
 
@@ -86,6 +93,13 @@ int RunCommandLine(int argc, char** argv) {
                                     "any text (default: ") +
                             DefaultPlotColumns() + ")");
     plotCmd->add_option("--size", plot.size, "Picture size WxH (default: 1400 wide, 150 pixels a panel)");
+
+    SpectrogramOptions spectrogram;
+    auto* spectrogramCmd =
+        cli.add_subcommand("spectrogram", "Print a WAV recording's levels and draw its spectrogram as a PNG");
+    spectrogramCmd->add_option("wav", spectrogram.wav, "Recording (run --record-audio)")->required();
+    spectrogramCmd->add_option("--out", spectrogram.out, "PNG file to write (default: levels only)");
+    spectrogramCmd->add_option("--size", spectrogram.size, "Picture size WxH (default: 1400x600)");
 
     std::string bakeScene;
     auto* bakeCmd =
@@ -107,6 +121,11 @@ int RunCommandLine(int argc, char** argv) {
         cli.add_subcommand("gallery", "Draw every body style and car template into PNGs and an index");
     galleryCmd->add_option("--out", gallery.out, "Folder for the pictures and index.html")->required();
     galleryCmd->add_option("--size", gallery.size, "Picture size WxH")->capture_default_str();
+
+    DriftOptions drift;
+    CLI::App* driftCmd = AddDriftCommand(cli, drift);
+    PursuitOptions pursuit;
+    CLI::App* pursuitCmd = AddPursuitCommand(cli, pursuit);
 
     auto* listCmd = cli.add_subcommand("list", "List things the game knows");
     std::string what;
@@ -132,12 +151,15 @@ int RunCommandLine(int argc, char** argv) {
         std::vector<std::filesystem::path> paths(files.begin(), files.end());
         return CheckFiles(game, paths);
     }
-    if (*cartestCmd) return CarTest(game, cartestCar, cartestTelemetry);
+    if (*cartestCmd) return CarTest(game, cartestCar, cartestTelemetry, cartestTrailer);
     if (*bakeCmd) return BakeTerrain(game, bakeScene);
     if (*galleryCmd) return Gallery(game, gallery);
     if (*crashCmd) return Crash(game, crash);
     if (*plotCmd) return Plot(plot);
+    if (*spectrogramCmd) return Spectrogram(spectrogram);
     if (*listCmd) return ListScenes(game);
+    if (*driftCmd) return Drift(game, drift);
+    if (*pursuitCmd) return Pursuit(game, pursuit);
     return PlayDefault(game);
 }
 

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
+#include "app/AudioRecording.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderCommands.h"
 #include "engine/scene/CheckFile.h"
@@ -16,6 +18,13 @@
 #include "input/touch/MobileButtonsPanel.h"
 
 namespace app {
+
+bool WriteRecording(const AudioRecording& audio, const std::filesystem::path& path) {
+    std::string error;
+    if (audio.Write(path, error)) return true;
+    std::fprintf(stderr, "zorvan run: %s\n", error.c_str());
+    return false;
+}
 
 namespace {
 
@@ -79,12 +88,20 @@ int RunScene(const GameOptions& gameOptions, const RunOptions& run) {
     const std::string scene = ResolveScene(game, run.scene, "run");
     if (scene.empty() || !h.LoadSceneNow(scene)) return 2;
     game.UseNullRenderer();
+    std::optional<AudioRecording> audio;
+    if (!run.recordAudio.empty()) {
+        audio.emplace(h);
+        if (!audio->Ok()) return 1;
+    }
 
     const auto start = std::chrono::steady_clock::now();
     const std::int64_t frames = WholeSteps(run.seconds, run.frameTime);
-    for (std::int64_t i = 0; i < frames; ++i)
+    for (std::int64_t i = 0; i < frames; ++i) {
         h.Frame(static_cast<float>(run.frameTime));
+        if (audio) audio->Capture();
+    }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (audio && !WriteRecording(*audio, run.recordAudio)) return 2;
 
     const host::Time& t = h.GetTime();
     const double simulated = t.NowPrecise();

@@ -9,6 +9,8 @@
 
 namespace app {
 
+class AudioRecording;
+
 // Exit codes: 0 success, 2 bad input (unknown scene, bad file, a file that failed to load during
 // the run) or an output that could not be written, 1 anything else.
 struct RunOptions {
@@ -17,8 +19,9 @@ struct RunOptions {
     double frameTime = 1.0 / 60.0;
     // With a car: the car template placed at the scene's start and driven by a script.
     std::string car;
-    std::filesystem::path drive;      // a drive track (see DriveTrack); empty: hands off
-    std::filesystem::path telemetry;  // CSV written one row per physics step; empty: none
+    std::filesystem::path drive;        // a drive track (see DriveTrack); empty: hands off
+    std::filesystem::path telemetry;    // CSV written one row per physics step; empty: none
+    std::filesystem::path recordAudio;  // WAV of what the listener hears; empty: none
 };
 
 struct ShotOptions {
@@ -40,12 +43,16 @@ inline constexpr double MaxFrameTime = 1;
 std::int64_t WholeSteps(double seconds, double step);
 
 int RunScene(const GameOptions& game, const RunOptions& run);
+// Writes a run's recording; false (printed) when it cannot.
+bool WriteRecording(const AudioRecording& audio, const std::filesystem::path& path);
 // RunScene with run.car set: one physics step per frame, a summary of where the car ended.
 int RunCar(const GameOptions& game, const RunOptions& run);
 // Measures a car on the proving ground and the test ground, each figure in a fresh game; prints
 // "name: value unit". With a telemetry folder, each figure's run is also written there as
-// NAME.csv (the columns of `run --telemetry`).
-int CarTest(const GameOptions& game, const std::string& car, const std::filesystem::path& telemetry = {});
+// NAME.csv (the columns of `run --telemetry`). With a trailer template the car tows that trailer in
+// every run; a motorbike gets the figures that fit two wheels.
+int CarTest(const GameOptions& game, const std::string& car, const std::filesystem::path& telemetry = {},
+            const std::string& trailer = {});
 // Draws the scene offscreen (no display needed) and writes a PNG.
 int Screenshot(const GameOptions& game, const ShotOptions& shot);
 // A window at real time until it is closed (or `seconds` of real time, when > 0); exit 2

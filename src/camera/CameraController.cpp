@@ -14,6 +14,7 @@
 #include "host/ui/UiButton.h"
 #include "input/touch/MobileUI.h"
 #include "vehicle/CarController.h"
+#include "vehicle/TrailerController.h"
 #include "vehicle/VehicleController.h"
 
 namespace Zorvan {
@@ -28,12 +29,13 @@ using host::Mathf::Clamp01;
 constexpr float MovingSpeedSq = 0.1f;  // (m/s)² of flat speed below which the car counts as standing
 
 // Where the camera meets the coupling: the event that eases the camera out to the combined size,
-// and the towed trailer's share of that size (none until trailers can be towed).
+// and the towed trailer's share of that size.
 host::Event<>* ConnectTrailerEvent(CarController& car) {
     return &car.OnConnectTrailer;
 }
-float ConnectedTrailerSize(const CarController&) {
-    return 0;
+float ConnectedTrailerSize(const CarController& car) {
+    const TrailerController* trailer = car.ConnectedTrailer.Get();
+    return trailer ? trailer->Size : 0;
 }
 
 }  // namespace

@@ -111,10 +111,11 @@ public:
     void LateUpdate() override;
     void OnDestroy() override;
 
-private:
-    host::Routine StartCamera();
     // The car's size plus the coupled trailer's; 0 without a vehicle.
     float TargetSize() const;
+
+private:
+    host::Routine StartCamera();
     bool SoftMoveRunning() const;
     void UpdateViewTargets(float flatSpeedSq);
     void UpdatePivotRotation(float flatSpeedSq, const host::Vector3& velocity);

@@ -165,6 +165,8 @@ void Dress(const BodyPart& part, host::Node& node) {
 
 host::Node& InstantiateBody(host::Host& host, const BodyModel& model, host::Node& parent) {
     host::Node& root = host.CreateNode("BuiltBody", &parent);
+    // On the vehicle's layer, so the body's collider is what the vehicle's masks expect.
+    root.SetLayer(parent.Layer());
     std::vector<host::Node*> nodes;
     nodes.reserve(model.parts.size());
     for (const BodyPart& part : model.parts) {
@@ -172,6 +174,7 @@ host::Node& InstantiateBody(host::Host& host, const BodyModel& model, host::Node
         host::Node& node = host.CreateNode(part.name, up);
         node.SetLocalPosition(part.position);
         node.SetLocalRotation(part.rotation);
+        node.SetLayer(parent.Layer());
         nodes.push_back(&node);
         Dress(part, node);
     }

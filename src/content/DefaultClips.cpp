@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "content/SoundSynth.h"
@@ -29,20 +31,56 @@ std::uint64_t SeedOf(std::string_view name) {
 
 // ---- Engine ----
 
+// How an engine sounds beyond its cylinder count.
+struct EngineCharacter {
+    std::string_view name;
+    double unevenOrders;  // level of the orders between firing pulses (uneven cylinders, crossplane)
+    double halfOrders;    // extra weight on half the firing frequency (a burbling V8)
+    double roughness;     // combustion and intake noise
+};
+
+constexpr std::array<EngineCharacter, 3> Characters = {{
+    {"smooth", 0.05, 0.0, 0.06},   // an inline six: clean, even pulses
+    {"raspy", 0.16, 0.05, 0.16},   // a small four: buzzy, busy, noisy
+    {"burbly", 0.12, 0.45, 0.10},  // a big V8: lumpy half-orders under the firing
+}};
+
+struct EngineLayerShape {
+    std::string_view name;
+    double falloff;      // firing harmonics fall off as k^-falloff
+    double resonanceHz;  // exhaust resonance at pitch 1
+    double noise;        // share of combustion noise
+};
+
+constexpr std::array<EngineLayerShape, 3> LayerShapes = {{
+    {"low", 1.5, 300, 0.6},
+    {"medium", 1.1, 600, 1.0},
+    {"high", 0.8, 1100, 1.5},
+}};
+
 // A four-stroke engine whose whole cycle (two crank turns, every cylinder firing once) repeats
-// cycleHz times a second: strong firing harmonics falling off by `falloff`, weaker in-between
-// orders from uneven cylinders, an exhaust resonance, and a little combustion noise pulsing with
-// the firing. cycleHz divides the sample rate, so one period tiles the loop exactly.
-Buffer EngineLayer(std::size_t n, std::uint64_t seed, int cycleHz, double falloff, double resonanceHz) {
-    constexpr int Cylinders = 4;
-    const std::size_t period = SampleRate / cycleHz;
+// EngineFiringHz ÷ cylinders times a second: the firing frequency is the strongest line, its
+// harmonics fall off by the layer's slope and swell at an exhaust resonance, the orders between
+// them come from the engine's character, and combustion noise pulses with each firing. One cycle
+// is a whole number of samples and the loop a whole number of cycles, so the end meets the start
+// at any playback speed.
+Buffer EngineLayer(int cylinders, const EngineCharacter& character, const EngineLayerShape& shape,
+                   std::uint64_t seed) {
+    const double cycleHz = EngineFiringHz / cylinders;
+    const auto period = static_cast<std::size_t>(std::lround(SampleRate / cycleHz));
+    const std::size_t n = period * ((SamplesFor(2) + period - 1) / period);
     Noise noise(seed);
     Buffer cycle(period, 0.0f);
-    for (int h = 1; h * cycleHz < 7000; ++h) {
+    for (int h = 1; h * cycleHz < 8000; ++h) {
         const double hz = h * cycleHz;
-        double a = h % Cylinders == 0 ? std::pow(h / Cylinders, -falloff) : 0.16 / std::sqrt(h);
-        const double r = (hz - resonanceHz) / (0.6 * resonanceHz);
+        const bool firing = h % cylinders == 0;
+        const double k = static_cast<double>(h) / cylinders;  // multiple of the firing frequency
+        double a = firing ? std::pow(k, -shape.falloff) : character.unevenOrders / std::sqrt(k + 1);
+        if (!firing && (2 * h) % cylinders == 0) a += character.halfOrders / (k + 0.5);
+        const double r = (hz - shape.resonanceHz) / (0.6 * shape.resonanceHz);
         a *= 1 + 0.8 * std::exp(-r * r);
+        // The firing line stays the loudest, so the pitch heard is the engine's speed.
+        if (h != cylinders) a = std::min(a, 0.7);
         const double phase = TwoPi * noise.Uniform01();
         for (std::size_t i = 0; i < period; ++i)
             cycle[i] += static_cast<float>(a * std::sin(TwoPi * h * static_cast<double>(i) / period + phase));
@@ -52,26 +90,32 @@ Buffer EngineLayer(std::size_t n, std::uint64_t seed, int cycleHz, double fallof
     for (std::size_t i = 0; i < n; ++i)
         s[i] = cycle[i % period];
 
-    Buffer combustion = LoopNoise(n, seed + 1, Biquad::BandPass(resonanceHz * 2, 0.8));
+    Buffer combustion = LoopNoise(n, seed + 1, Biquad::BandPass(shape.resonanceHz * 2, 0.8));
     Normalize(combustion, 1);
+    const double level = character.roughness * shape.noise;
+    const double loop = static_cast<double>(n) / SampleRate;
     for (std::size_t i = 0; i < n; ++i) {
-        const double firing =
-            0.5 + 0.5 * std::cos(TwoPi * Cylinders * static_cast<double>(i % period) / period);
-        s[i] += static_cast<float>(0.12 * firing * combustion[i]);
-        s[i] *= static_cast<float>(1 + 0.04 * std::sin(TwoPi * 2 * At(i)));  // two slow breaths a loop
+        const double pulse =
+            0.5 + 0.5 * std::cos(TwoPi * cylinders * static_cast<double>(i % period) / period);
+        s[i] += static_cast<float>(level * pulse * combustion[i]);
+        s[i] *= static_cast<float>(1 + 0.04 * std::sin(TwoPi * 4 * At(i) / loop));  // slow breaths
     }
-    Normalize(s, 0.8f);
+    // Two layers sound together across each cross-fade, under the tyres and the turbo.
+    Normalize(s, 0.35f);
     return s;
 }
 
 Buffer EngineLow(std::size_t n, std::uint64_t seed) {
-    return EngineLayer(n, seed, 12, 1.1, 300);
+    (void)n;  // a whole number of cycles, about two seconds
+    return EngineLayer(4, Characters[1], LayerShapes[0], seed);
 }
 Buffer EngineMedium(std::size_t n, std::uint64_t seed) {
-    return EngineLayer(n, seed, 30, 0.9, 500);
+    (void)n;  // a whole number of cycles, about two seconds
+    return EngineLayer(4, Characters[1], LayerShapes[1], seed);
 }
 Buffer EngineHigh(std::size_t n, std::uint64_t seed) {
-    return EngineLayer(n, seed, 50, 0.7, 800);
+    (void)n;  // a whole number of cycles, about two seconds
+    return EngineLayer(4, Characters[1], LayerShapes[2], seed);
 }
 
 // ---- Turbo, boost, backfire ----
@@ -162,7 +206,7 @@ Buffer RollAsphalt(std::size_t n, std::uint64_t seed) {
     Normalize(hiss, 1);
     Mix(s, hiss, 0.04f);
     Modulate(s, LoopWobble(n, 2, 0.85f, 1.0f, seed + 3));
-    Normalize(s, 0.6f);
+    Normalize(s, 0.3f);  // under the engine at speed
     return s;
 }
 
@@ -174,7 +218,7 @@ Buffer RollGrass(std::size_t n, std::uint64_t seed) {
     Buffer thud = LoopNoise(n, seed + 2, Biquad::LowPass(200));
     Normalize(thud, 1);
     Mix(s, thud, 0.35f);
-    Normalize(s, 0.5f);
+    Normalize(s, 0.3f);
     return s;
 }
 
@@ -186,7 +230,7 @@ Buffer RollGravel(std::size_t n, std::uint64_t seed) {
     Buffer rumble = LoopNoise(n, seed + 2, Biquad::LowPass(250));
     Normalize(rumble, 1);
     Mix(s, rumble, 0.45f);
-    Normalize(s, 0.6f);
+    Normalize(s, 0.45f);
     return s;
 }
 
@@ -201,7 +245,7 @@ Buffer RollSand(std::size_t n, std::uint64_t seed) {
     Buffer grains = LoopGrains(n, 80, 2000, 2, seed + 3);
     Normalize(grains, 1);
     Mix(s, grains, 0.2f);
-    Normalize(s, 0.45f);
+    Normalize(s, 0.22f);
     return s;
 }
 
@@ -293,7 +337,8 @@ Buffer ImpactLight(std::size_t n, std::uint64_t seed) {
     Filter(rattle, Biquad::BandPass(1800, 2));
     Decay(rattle, 0.06);
     Mix(s, rattle, 0.4f);
-    FinishOneShot(s, 0.001, 0.03, 0.8f);
+    // Quiet beside the crash, so a harder knock always sounds louder.
+    FinishOneShot(s, 0.001, 0.03, 0.35f);
     return s;
 }
 
@@ -399,9 +444,9 @@ struct Entry {
 };
 
 constexpr std::array<Entry, 26> Entries = {{
-    {{"engine_low", 1, true}, EngineLow},
-    {{"engine_medium", 1, true}, EngineMedium},
-    {{"engine_high", 1, true}, EngineHigh},
+    {{"engine_low", 2, true}, EngineLow},
+    {{"engine_medium", 2, true}, EngineMedium},
+    {{"engine_high", 2, true}, EngineHigh},
     {{"turbo_whine", 1, true}, TurboWhine},
     {{"turbo_blow_off", 0.7f, false}, BlowOff},
     {{"boost", 1, true}, Boost},
@@ -436,6 +481,49 @@ std::array<DefaultClip, Entries.size()> MakeList() {
 
 const std::array<DefaultClip, Entries.size()> List = MakeList();
 
+struct EngineKey {
+    int cylinders;
+    const EngineCharacter* character;
+    const EngineLayerShape* layer;
+};
+
+// "engine/<cylinders>/<character>/<layer>", as "engine/6/smooth/low".
+std::optional<EngineKey> ParseEngineKey(std::string_view name) {
+    constexpr std::string_view Prefix = "engine/";
+    if (!name.starts_with(Prefix)) return std::nullopt;
+    name.remove_prefix(Prefix.size());
+    const std::size_t a = name.find('/');
+    const std::size_t b = a == std::string_view::npos ? a : name.find('/', a + 1);
+    if (b == std::string_view::npos) return std::nullopt;
+    int cylinders = 0;
+    const std::string_view count = name.substr(0, a);
+    const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), cylinders);
+    if (error != std::errc() || end != count.data() + count.size() || cylinders < MinCylinders ||
+        cylinders > MaxCylinders)
+        return std::nullopt;
+    EngineKey key{cylinders, nullptr, nullptr};
+    const std::string_view character = name.substr(a + 1, b - a - 1), layer = name.substr(b + 1);
+    for (const EngineCharacter& c : Characters)
+        if (c.name == character) key.character = &c;
+    for (const EngineLayerShape& l : LayerShapes)
+        if (l.name == layer) key.layer = &l;
+    if (!key.character || !key.layer) return std::nullopt;
+    return key;
+}
+
+bool IsKnown(std::string_view name) {
+    return ParseEngineKey(name) ||
+           std::any_of(Entries.begin(), Entries.end(), [&](const Entry& e) { return e.clip.name == name; });
+}
+
+std::shared_ptr<host::AudioClip> Finish(std::string_view name, Buffer samples) {
+    for (float& v : samples)
+        v = std::clamp(v, -1.0f, 1.0f);
+    auto clip = std::make_shared<host::AudioClip>(std::string(name), 1, SampleRate, std::move(samples));
+    clip->SetKey(std::string(ClipKeyPrefix) + std::string(name));
+    return clip;
+}
+
 }  // namespace
 
 std::span<const DefaultClip> DefaultClips() {
@@ -443,15 +531,10 @@ std::span<const DefaultClip> DefaultClips() {
 }
 
 std::shared_ptr<host::AudioClip> MakeDefaultClip(std::string_view name) {
-    for (const Entry& e : Entries) {
-        if (e.clip.name != name) continue;
-        Buffer samples = e.make(SamplesFor(e.clip.seconds), SeedOf(name));
-        for (float& v : samples)
-            v = std::clamp(v, -1.0f, 1.0f);
-        auto clip = std::make_shared<host::AudioClip>(std::string(name), 1, SampleRate, std::move(samples));
-        clip->SetKey(std::string(ClipKeyPrefix) + std::string(name));
-        return clip;
-    }
+    if (const auto engine = ParseEngineKey(name))
+        return Finish(name, EngineLayer(engine->cylinders, *engine->character, *engine->layer, SeedOf(name)));
+    for (const Entry& e : Entries)
+        if (e.clip.name == name) return Finish(name, e.make(SamplesFor(e.clip.seconds), SeedOf(name)));
     return nullptr;
 }
 
@@ -473,8 +556,7 @@ bool InstallDefaultClips(host::Host& host) {
         [](std::string_view key) {
             if (!key.starts_with(ClipKeyPrefix)) return false;
             key.remove_prefix(ClipKeyPrefix.size());
-            return std::any_of(Entries.begin(), Entries.end(),
-                               [&](const Entry& e) { return e.clip.name == key; });
+            return IsKnown(key);
         });
     return true;
 }

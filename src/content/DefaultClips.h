@@ -22,6 +22,15 @@ struct DefaultClip {
 
 inline constexpr std::string_view ClipKeyPrefix = "clip:";
 
+// Engine layers are also made to order, "clip:engine/<cylinders>/<character>/<layer>"
+// ("clip:engine/6/smooth/low"): character smooth, raspy or burbly, layer low, medium or high.
+// Every engine layer fires at EngineFiringHz played at pitch 1, so a car whose engine pitch runs
+// from cylinders × MinRPM ÷ 120 ÷ EngineFiringHz to the same at MaxRPM sounds its true firing
+// frequency (cylinders × rpm ÷ 120) at every engine speed.
+inline constexpr double EngineFiringHz = 150;
+inline constexpr int MinCylinders = 1;
+inline constexpr int MaxCylinders = 16;
+
 // Every default clip, in a fixed order.
 std::span<const DefaultClip> DefaultClips();
 // Synthesizes the named clip (mono, 44.1 kHz, keyed "clip:<name>"); nullptr for unknown names.

@@ -4,9 +4,12 @@
 #include "content/BodyDamage.h"
 #include "content/BodyLamp.h"
 #include "content/BodyPanel.h"
+#include "content/BodyRig.h"
 #include "content/CarBody.h"
+#include "content/DriftArena.h"
 #include "content/Spawner.h"
 #include "content/Spinner.h"
+#include "content/TownGrid.h"
 #include "host/reflect/ComponentRegistry.h"
 
 namespace content {
@@ -18,7 +21,10 @@ void RegisterContentComponents(host::ComponentRegistry& registry) {
     registry.Register<CarBody>("CarBody");
     registry.Register<BodyPanel>("BodyPanel");
     registry.Register<BodyLamp>("BodyLamp");
+    registry.Register<BodyRig>("BodyRig");
     registry.Register<BodyDamage>("BodyDamage");
+    registry.Register<DriftArena>("DriftArena");
+    registry.Register<TownGrid>("TownGrid");
 }
 
 }  // namespace content

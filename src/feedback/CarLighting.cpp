@@ -6,6 +6,7 @@
 #include "host/core/Node.h"
 #include "host/reflect/StateHash.h"
 #include "vehicle/CarController.h"
+#include "vehicle/TrailerController.h"
 
 namespace Zorvan {
 
@@ -20,10 +21,30 @@ CarLighting* CarLighting::AdditionalLighting() const {
 void CarLighting::SetCar(CarController* car) {
     if (car_) {
         gearSubscription_.Reset();
+        trailerSubscription_.Reset();
         SetActiveReverse(false);
     }
     car_ = car;
-    if (car) gearSubscription_ = car->OnChangeGearAction.Subscribe([this](int gear) { OnChangeGear(gear); });
+    if (car) {
+        gearSubscription_ = car->OnChangeGearAction.Subscribe([this](int gear) { OnChangeGear(gear); });
+        trailerSubscription_ = car->OnConnectTrailer.Subscribe([this] { OnConnectTrailer(); });
+        OnConnectTrailer();
+    }
+}
+
+CarLighting* CarLighting::LightingOf(const TrailerController& trailer) {
+    if (auto* authored = dynamic_cast<CarLighting*>(trailer.CarLighting.Get())) return authored;
+    return trailer.GetNode().GetComponent<CarLighting>();
+}
+
+void CarLighting::OnConnectTrailer() {
+    const TrailerController* trailer = car_ ? car_->ConnectedTrailer.Get() : nullptr;
+    CarLighting* now = trailer ? LightingOf(*trailer) : nullptr;
+    CarLighting* before = additional_.Get();
+    if (before == now) return;
+    // A trailer that hooks on is not told the car's earlier commands; one unhooked goes dark.
+    SetAdditionalLighting(now);
+    if (before) before->SwithOffAllLights();
 }
 
 void CarLighting::OnChangeGear(int gear) {

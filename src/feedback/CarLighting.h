@@ -19,6 +19,7 @@ class StateHasher;
 namespace Zorvan {
 
 class CarController;
+class TrailerController;
 
 // The car's lamps by group and what drives them: the headlight toggle, brake lamps with the
 // pedal, reversing lamps in reverse, and the blinking indicators and hazard lights. A trailer's
@@ -59,6 +60,11 @@ public:
     void SetAdditionalLighting(CarLighting* lighting) { additional_ = lighting; }
 
     void OnChangeGear(int gear);
+    // The car coupled or uncoupled a trailer: the coupled trailer's lighting mirrors this one from
+    // now on; an unhooked trailer's goes dark.
+    void OnConnectTrailer();
+    // A trailer's lighting: its authored CarLighting, else the one on its own node.
+    static CarLighting* LightingOf(const TrailerController& trailer);
     // Headlights on if off, off if on; a car without headlights ignores it.
     void SwitchMainLights();
     void SetActiveMainLights(bool value);
@@ -85,6 +91,7 @@ private:
     host::Ref<CarController> car_;
     host::Ref<CarLighting> additional_;
     host::Subscription gearSubscription_;
+    host::Subscription trailerSubscription_;
 };
 
 }  // namespace Zorvan

@@ -1,11 +1,15 @@
 #include "vehicle/CarController.h"
 
 #include "foundation/ActionExtentions.h"
+#include "foundation/MaskExtentions.h"
 #include "host/core/Host.h"
 #include "host/core/Time.h"
 #include "host/math/Mathf.h"
 #include "host/math/Random.h"
+#include "host/physics/Collider.h"
+#include "host/physics/RigidBody.h"
 #include "host/reflect/StateHash.h"
+#include "vehicle/TrailerController.h"
 #include "vehicle/Wheel.h"
 
 namespace Zorvan {
@@ -83,6 +87,35 @@ void CarController::PlayBackfireWithProbability() {
 void CarController::PlayBackfireWithProbability(float probability) {
     // Drawn from the host's seeded generator, so a replay backfires at the same moments.
     if (GetHost().GetRandom().Value() <= probability) ActionExtentions::SafeInvoke(BackFireAction);
+}
+
+// ---- Trailer coupling ----
+
+void CarController::OnTriggerEnter(host::Collider& other) {
+    if (!MaskExtentions::LayerInMask(TrailerConnectorMask, other.GetNode().Layer())) return;
+    const host::RigidBody* body = other.AttachedRigidBody();
+    if (!body) return;
+    CanConnectTrailer = true;
+    NearestTrailer = body->GetNode().GetComponent<TrailerController>();
+}
+
+void CarController::OnTriggerExit(host::Collider& other) {
+    if (ConnectedTrailer) return;
+    if (!MaskExtentions::LayerInMask(TrailerConnectorMask, other.GetNode().Layer())) return;
+    NearestTrailer = nullptr;
+    CanConnectTrailer = false;
+}
+
+void CarController::TryConnectDisconnectTrailer() {
+    if (!ConnectedTrailer && !NearestTrailer) return;
+    if (TrailerController* trailer = ConnectedTrailer.Get()) {
+        ConnectedTrailer = nullptr;
+        trailer->ConnectVehicle(nullptr);
+    } else {
+        ConnectedTrailer = NearestTrailer;
+        NearestTrailer->ConnectVehicle(this);
+    }
+    ActionExtentions::SafeInvoke(OnConnectTrailer);
 }
 
 // ---- Creation ----

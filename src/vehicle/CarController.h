@@ -51,7 +51,7 @@ public:
                             ZORVAN_FIELD(CarController, Steer), ZORVAN_FIELD(CarController, Gearbox)));
     }
 
-    // Trailer coupling state; trailers themselves arrive with the towing work.
+    // Trailer coupling state.
     host::Event<> OnConnectTrailer;  // after coupling and after uncoupling
     bool CanConnectTrailer = false;  // a trailer's connector is in reach
     host::Ref<TrailerController> ConnectedTrailer;
@@ -113,7 +113,8 @@ public:
     void PrevGear();
 
     // Couples the trailer in reach or uncouples the one in tow; a car with neither does nothing.
-    virtual void TryConnectDisconnectTrailer() {}
+    // Raises OnConnectTrailer after coupling and after uncoupling.
+    virtual void TryConnectDisconnectTrailer();
 
     void PlayBackfireWithProbability();
     void PlayBackfireWithProbability(float probability);
@@ -130,6 +131,9 @@ public:
 
     void Awake() override;
     void FixedUpdate() override;
+    // A trailer's connector coming into reach, and leaving it while nothing is coupled.
+    void OnTriggerEnter(host::Collider& other) override;
+    void OnTriggerExit(host::Collider& other) override;
     // The vehicle reset, then the engine at idle and the gearbox in neutral.
     void ResetVehicle() override;
 

@@ -290,7 +290,7 @@ TEST(TouchPanelLayoutScene, PressesShowTogglesTellTheirStateAndMissingFeaturesAr
         EXPECT_NEAR(SeenOver(image, asphalt), normalGround, 1e-3f);
     }
 
-    // The shipped sedan has lamps, but without boost it has no boost button, nor one to couple.
+    // The shipped sedan has lamps and a coupling, but without boost it has no boost button.
     Zorvan::CarController& car = *r.gc->PlayerCar1();
     const auto label = [](const host::UiButton* b) {
         return b->GetNode().GetComponentsInChildren<host::UiText>().front()->DrawColor().a;
@@ -301,7 +301,7 @@ TEST(TouchPanelLayoutScene, PressesShowTogglesTellTheirStateAndMissingFeaturesAr
     r.Frames(1);
     for (host::UiButton* b : lighting)
         EXPECT_TRUE(b->Interactable) << Name(b);
-    EXPECT_FALSE(ui.TrailerButton->Interactable);
+    EXPECT_TRUE(ui.TrailerButton->Interactable);
     EXPECT_FALSE(ui.BoostButton->Interactable);
     EXPECT_LT(label(ui.BoostButton.Get()), 0.5f);
     EXPECT_TRUE(ui.ChangeViewButton->Interactable);

@@ -95,10 +95,13 @@ TEST(DefaultClips, LoopsJoinWithoutAJumpAndOneShotsStartAndEndAtRest) {
 }
 
 TEST(DefaultClips, SoundLikeWhatTheyName) {
-    // Engine layers: the firing frequency of a four-cylinder at about 1400, 3600 and 6000 rpm.
-    EXPECT_NEAR(SpectrumOf("engine_low").Dominant(), 48, 3);
-    EXPECT_NEAR(SpectrumOf("engine_medium").Dominant(), 120, 3);
-    EXPECT_NEAR(SpectrumOf("engine_high").Dominant(), 200, 3);
+    // Engine layers fire at the same frequency, whatever the engine, so all three layers follow one
+    // pitch; up the range they get brighter.
+    EXPECT_NEAR(SpectrumOf("engine_low").Dominant(), content::EngineFiringHz, 3);
+    EXPECT_NEAR(SpectrumOf("engine_medium").Dominant(), content::EngineFiringHz, 3);
+    EXPECT_NEAR(SpectrumOf("engine_high").Dominant(), content::EngineFiringHz, 3);
+    EXPECT_LT(SpectrumOf("engine_low").Centroid(), SpectrumOf("engine_medium").Centroid());
+    EXPECT_LT(SpectrumOf("engine_medium").Centroid(), SpectrumOf("engine_high").Centroid());
     EXPECT_NEAR(SpectrumOf("turbo_whine").Dominant(), 2400, 20);
     // A tyre squeal is a tone; rolling and the other skids are noise.
     EXPECT_NEAR(SpectrumOf("skid_asphalt").Dominant(), 1000, 20);
@@ -115,6 +118,44 @@ TEST(DefaultClips, SoundLikeWhatTheyName) {
     // Heavier hits are deeper.
     EXPECT_LT(SpectrumOf("impact_heavy").Dominant(), SpectrumOf("impact_light").Dominant());
     EXPECT_LT(SpectrumOf("thump_high").Dominant(), SpectrumOf("thump_low").Dominant());
+}
+
+// Engines made to order: the cycle of `cylinders` firings tiles the loop, the firing line leads, and
+// engines of other characters sound apart (the share of orders between the firing lines).
+TEST(DefaultClips, EnginesAreMadeByCylindersAndCharacter) {
+    struct Case {
+        const char* name;
+        int cylinders;
+    };
+    const Case cases[] = {{"engine/4/raspy/low", 4},
+                          {"engine/6/smooth/medium", 6},
+                          {"engine/8/burbly/high", 8},
+                          {"engine/3/raspy/high", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClipPtr clip = content::MakeDefaultClip(c.name);
+        ASSERT_NE(clip, nullptr);
+        const auto period = static_cast<int>(std::lround(44100 * c.cylinders / content::EngineFiringHz));
+        EXPECT_EQ(clip->Samples() % period, 0) << "whole engine cycles";
+        const auto s = clip->FloatData();
+        EXPECT_LT(std::abs(s.back() - s.front()), 0.05f);
+        EXPECT_NEAR(test::Spectrum(s, 44100).Dominant(), content::EngineFiringHz, 3);
+    }
+    // Below the firing line sit only the orders between firings: a lumpy V8 has far more there.
+    auto underFiring = [](const char* name) {
+        const ClipPtr clip = content::MakeDefaultClip(name);
+        const test::Spectrum s(clip->FloatData(), 44100);
+        return s.Centroid() / s.Dominant();
+    };
+    EXPECT_NE(underFiring("engine/6/smooth/low"), underFiring("engine/4/raspy/low"));
+    const auto smooth = content::MakeDefaultClip("engine/6/smooth/low"),
+               burbly = content::MakeDefaultClip("engine/6/burbly/low");
+    const auto a = smooth->FloatData(), b = burbly->FloatData();
+    EXPECT_FALSE(std::equal(a.begin(), a.end(), b.begin(), b.end()));
+    for (const char* bad :
+         {"engine/0/smooth/low", "engine/17/smooth/low", "engine/6/loud/low", "engine/6/smooth",
+          "engine/6/smooth/top", "engine/x/smooth/low", "engine/6/smooth/low/"})
+        EXPECT_EQ(content::MakeDefaultClip(bad), nullptr) << bad;
 }
 
 TEST(DefaultClips, AreTheSameEveryTimeAndUnknownNamesGiveNone) {

@@ -22,7 +22,7 @@ bool GlTrailPass::Build(ShaderDialect dialect, std::string& error) {
 void GlTrailPass::Draw(const ViewInfo& v, GlResources& resources, RenderStats& stats) {
     auto& registry = resources.GetHost().Statics<host::RenderRegistry>();
     struct Range {
-        const host::TrailRenderer* trail;
+        std::shared_ptr<host::Material> material;
         std::uint32_t first, count;
     };
     std::vector<Range> ranges;
@@ -33,7 +33,14 @@ void GlTrailPass::Draw(const ViewInfo& v, GlResources& resources, RenderStats& s
         const auto first = static_cast<std::uint32_t>(indices_.size());
         AppendTrailRibbon(*t, v.position, ribbon_, indices_);
         const auto count = static_cast<std::uint32_t>(indices_.size()) - first;
-        if (count) ranges.push_back({t, first, count});
+        if (!count) continue;
+        // Trails in a row with one material (a car's skid marks) are one draw, still in order.
+        std::shared_ptr<host::Material> m = t->SharedMaterial();
+        if (!ranges.empty() && ranges.back().material == m &&
+            ranges.back().first + ranges.back().count == first)
+            ranges.back().count += count;
+        else
+            ranges.push_back({std::move(m), first, count});
     }
     stats.trailVertices += static_cast<int>(ribbon_.size());
     if (ranges.empty()) return;
@@ -46,7 +53,7 @@ void GlTrailPass::Draw(const ViewInfo& v, GlResources& resources, RenderStats& s
     glDisable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0);
     for (const Range& r : ranges) {
-        const std::shared_ptr<host::Material> m = r.trail->SharedMaterial();
+        const std::shared_ptr<host::Material>& m = r.material;
         const host::Color c = m ? m->Color : host::Color::White();
         const std::shared_ptr<host::Texture> tex = m ? m->GetTexture(resources.GetHost()) : nullptr;
         glUniform4f(color_, c.r, c.g, c.b, c.a);

@@ -33,7 +33,7 @@ std::shared_ptr<AudioClip> AudioSource::Clip() const {
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
     if (clip == Clip()) return;
     StopClip();
-    ClipAsset.SetKey(clip ? clip->Key() : std::string());
+    ClipAsset.SetKey(clip ? std::string_view(clip->Key()) : std::string_view());
     clip_ = std::move(clip);
 }
 

@@ -22,8 +22,9 @@ public:
     Kind AssetKind() const { return kind_; }
     // The asset's type; typeid(void) for templates.
     std::type_index Type() const { return type_; }
-    void SetKey(std::string key) {
-        key_ = std::move(key);
+    // Assigned in place: a source switching between two clips every few frames does not allocate.
+    void SetKey(std::string_view key) {
+        key_.assign(key);
         cache_.reset();
     }
 
