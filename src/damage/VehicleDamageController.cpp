@@ -342,16 +342,30 @@ void VehicleDamageController::SetDamage(const DamageData& data) {
         std::uint8_t* moved = entry.Moved.data();
         int* movedList = entry.MovedList.data();
         int movedCount = entry.MovedCount;
-        for (int j = 0; j < count; ++j) {
-            const int i = near[j];
-            host::Vector3& v = moving[i];
-            const float noise =
-                UseNoise ? host::PerlinNoise(noiseScale * v.x, noiseScale * v.y) + 0.5f : 1.0f;
-            v += push * (w(nearDistance[j]) * noise);
-            drift2 = std::max(drift2, (v - origin[i]).SqrMagnitude());
-            movedList[movedCount] = i;
-            movedCount += moved[i] == 0;
-            moved[i] = 1;
+        // The noise four vertices at a time: each depends only on where its own vertex is.
+        float noise[4] = {1, 1, 1, 1};
+        for (int j = 0; j < count; j += 4) {
+            const int lanes = std::min(4, count - j);
+            if (UseNoise) {
+                float nx[4] = {}, ny[4] = {};
+                for (int l = 0; l < lanes; ++l) {
+                    const host::Vector3& v = moving[near[j + l]];
+                    nx[l] = noiseScale * v.x;
+                    ny[l] = noiseScale * v.y;
+                }
+                host::PerlinNoise4(nx, ny, noise);
+                for (float& value : noise)
+                    value += 0.5f;
+            }
+            for (int l = 0; l < lanes; ++l) {
+                const int i = near[j + l];
+                host::Vector3& v = moving[i];
+                v += push * (w(nearDistance[j + l]) * noise[l]);
+                drift2 = std::max(drift2, (v - origin[i]).SqrMagnitude());
+                movedList[movedCount] = i;
+                movedCount += moved[i] == 0;
+                moved[i] = 1;
+            }
         }
         entry.MovedCount = movedCount;
         if (count > 0) entry.Damaged = true;

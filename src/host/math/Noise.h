@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace host {
 
@@ -69,6 +70,58 @@ inline float PerlinNoise(float x, float y) {
     const float top = Lerp(Grad(Hash(a + 1), dx, dy - 1), Grad(Hash(b + 1), dx - 1, dy - 1), u);
     const float n = Lerp(bottom, top, v);
     return std::clamp(0.5f + 0.5f * n, 0.0f, 1.0f);
+}
+
+// Four points at once (GCC / Clang vector lanes), each exactly as PerlinNoise gives it: the same
+// operations in the same order, lane by lane. A dent samples it for every vertex it moves.
+inline void PerlinNoise4(const float* x, const float* y, float* out) {
+    using namespace noise_detail;
+    using F4 = float __attribute__((vector_size(16)));
+    using I4 = std::int32_t __attribute__((vector_size(16)));
+    F4 px, py;
+    std::memcpy(&px, x, sizeof px);
+    std::memcpy(&py, y, sizeof py);
+    bool inRange = true;
+    for (int i = 0; i < 4; ++i)
+        inRange = inRange && std::fabs(px[i]) < 1e9f && std::fabs(py[i]) < 1e9f;
+    if (!inRange) {  // huge or not finite: the scalar path knows what to do
+        for (int i = 0; i < 4; ++i)
+            out[i] = PerlinNoise(x[i], y[i]);
+        return;
+    }
+    auto floor4 = [](F4 v) {
+        const F4 whole = __builtin_convertvector(__builtin_convertvector(v, I4), F4);
+        return whole > v ? whole - 1 : whole;
+    };
+    auto fade4 = [](F4 t) { return t * t * t * (t * (t * 6 - 15) + 10); };
+    auto lerp4 = [](F4 a, F4 b, F4 t) { return a + t * (b - a); };
+    const F4 fx = floor4(px), fy = floor4(py);
+    const I4 X = __builtin_convertvector(fx, I4) & 255;
+    const I4 Y = __builtin_convertvector(fy, I4) & 255;
+    const F4 dx = px - fx, dy = py - fy;
+    const F4 u = fade4(dx), v = fade4(dy);
+    I4 ha, hb, ha1, hb1;
+    for (int i = 0; i < 4; ++i) {
+        const int a = Hash(X[i]) + Y[i];
+        const int b = Hash(X[i] + 1) + Y[i];
+        ha[i] = Hash(a) & 7;
+        hb[i] = Hash(b) & 7;
+        ha1[i] = Hash(a + 1) & 7;
+        hb1[i] = Hash(b + 1) & 7;
+    }
+    auto grad4 = [](I4 h, F4 gx, F4 gy) {
+        F4 wx, wy;
+        for (int i = 0; i < 4; ++i) {
+            wx[i] = GradX[h[i]];
+            wy[i] = GradY[h[i]];
+        }
+        return wx * gx + wy * gy;
+    };
+    const F4 bottom = lerp4(grad4(ha, dx, dy), grad4(hb, dx - 1, dy), u);
+    const F4 top = lerp4(grad4(ha1, dx, dy - 1), grad4(hb1, dx - 1, dy - 1), u);
+    const F4 n = 0.5f + 0.5f * lerp4(bottom, top, v);
+    const F4 clamped = n < 0.0f ? F4{} : (1.0f < n ? F4{} + 1.0f : n);
+    std::memcpy(out, &clamped, sizeof clamped);
 }
 
 }  // namespace host
