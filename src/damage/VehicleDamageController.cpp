@@ -492,7 +492,10 @@ void VehicleDamageController::FinalizeDamage() {
                     hi = host::Max(hi, v);
                 }
             }
-            if (CalculateNormals) UpdateNormals(entry);
+            if (CalculateNormals)
+                UpdateNormals(entry);
+            else
+                entry.Faces.clear();  // they no longer follow: taken again when normals are back
             mesh.bounds = host::Bounds::FromMinMax(lo, hi);
             mesh.MarkChanged();  // renderers and colliders take the new shape
         }

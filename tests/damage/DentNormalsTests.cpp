@@ -55,28 +55,36 @@ TEST(DentNormalsTest, DentedNormalsAndBoundsMatchAWholeRecalculationToTheBit) {
     const Zorvan::DamageMeshData& entry = damage->DamageableMeshes.front();
     const std::vector<host::Vector3> start = entry.Verts;
 
-    // Overlapping dents into the flank and the edge, two contacts to some uploads.
+    // Overlapping dents into the flank and the edge, two contacts to some uploads; then one upload
+    // with the normals switched off, after which the normals it left are stale by design, but every
+    // normal the next upload redoes (beside it) must still be right.
     struct Contact {
         host::Vector3 at, force, normal;
-        bool upload;
+        bool upload, normals;
     };
     const Contact contacts[] = {
-        {{0.9f, 0.3f, 0.0f}, {-10, 0, 0}, {-1, 0, 0}, true},
-        {{0.9f, 0.3f, 0.3f}, {-12, 0, 1}, {-1, 0, 0}, false},
-        {{0.8f, 0.6f, -0.2f}, {-8, -2, 0}, {-1, 0, 0}, true},
-        {{0.9f, 0.15f, 0.1f}, {-15, 0, 0}, {-1, 0, 0}, true},
-        {{0.0f, 1.45f, 1.5f}, {0, -9, 0}, {0, -1, 0}, true},
+        {{0.9f, 0.3f, 0.0f}, {-10, 0, 0}, {-1, 0, 0}, true, true},
+        {{0.9f, 0.3f, 0.3f}, {-12, 0, 1}, {-1, 0, 0}, false, true},
+        {{0.8f, 0.6f, -0.2f}, {-8, -2, 0}, {-1, 0, 0}, true, true},
+        {{0.9f, 0.15f, 0.1f}, {-15, 0, 0}, {-1, 0, 0}, true, true},
+        {{0.0f, 1.45f, 1.5f}, {0, -9, 0}, {0, -1, 0}, true, false},
+        {{0.0f, 1.45f, 1.9f}, {0, -9, 0}, {0, -1, 0}, true, true},
     };
+    bool stale = false;
     for (const Contact& c : contacts) {
+        damage->CalculateNormals = c.normals;
+        const std::vector<host::Vector3> before = entry.Mesh->normals;
         damage->SetDamage({root->TransformPoint(c.at), c.force, c.normal, 1});
         if (c.upload) damage->FinalizeDamage();
-
-        if (!c.upload) continue;
+        stale = stale || !c.normals;
+        if (!c.upload || !c.normals) continue;
         host::Mesh whole = *entry.Mesh;
         whole.RecalculateNormals();
         whole.RecalculateBounds();
         for (std::size_t i = 0; i < whole.normals.size(); ++i)
-            ASSERT_TRUE(SameBits(entry.Mesh->normals[i], whole.normals[i])) << "vertex " << i;
+            if (!stale || !SameBits(entry.Mesh->normals[i], before[i])) {
+                ASSERT_TRUE(SameBits(entry.Mesh->normals[i], whole.normals[i])) << "vertex " << i;
+            }
         EXPECT_TRUE(SameBits(entry.Mesh->bounds.Min(), whole.bounds.Min()));
         EXPECT_TRUE(SameBits(entry.Mesh->bounds.Max(), whole.bounds.Max()));
     }
