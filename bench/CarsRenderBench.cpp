@@ -1,18 +1,24 @@
 // Cost of one drawn frame of a starting grid: 20 built car bodies (about 40 renderers and 20k
 // vertices each, meshes and materials shared per model through BodyCache) on a track of textured
 // terrain and an asphalt ring, under a shadowing sun. Argument: how many different models the 20
-// cars are (1: all saloons; 4: saloons, hatchbacks, coupes and SUVs in turn). "Submit" times the CPU
+// cars are (1: all saloons; 4: saloons, hatchbacks, coupes and SUVs in turn; 8: estates, sports
+// cars, vans and pickups too). "Submit" times the CPU
 // side of handing the frame to OpenGL (llvmpipe's rasterising is not waited for); the null
 // renderer is the CPU work both renderers share. Counters: draw calls and renderers in view.
+// Every car has its lighting, as the shipped cars do, and the frames before the first draw run:
+// every lamp holds its emission in a property block from its first frame on. The odd cars have
+// their headlights on, every fourth its brake lamps.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/BodyBuilder.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/NullRenderer.h"
+#include "feedback/CarLighting.h"
 #include "host/core/Host.h"
 #include "host/core/Screen.h"
 #include "host/math/Random.h"
@@ -87,19 +93,30 @@ public:
         road->SetSharedMaterials({asphalt});
 
         constexpr content::BodyStyle kStyles[] = {content::BodyStyle::Saloon, content::BodyStyle::Hatchback,
-                                                  content::BodyStyle::Coupe, content::BodyStyle::Suv};
+                                                  content::BodyStyle::Coupe,  content::BodyStyle::Suv,
+                                                  content::BodyStyle::Estate, content::BodyStyle::Sports,
+                                                  content::BodyStyle::Van,    content::BodyStyle::Pickup};
         for (int car = 0; car < 20; ++car) {
             content::BodyParams params;
             params.Style = kStyles[car % models];
             const auto model = host.Statics<content::BodyCache>().Get(params);
             host::Node& root = host.CreateNode("car" + std::to_string(car));
             root.SetPosition({car % 2 ? 2.5f : -2.5f, 0, static_cast<float>(car / 2) * 9});
+            // Lighting first, as on a car whose body is built when it wakes.
+            lights.push_back(root.AddComponent<Zorvan::CarLighting>());
             content::InstantiateBody(host, *model, root);
         }
         host.Frame(1.0f / 60.0f);
+        for (std::size_t car = 0; car < lights.size(); ++car) {
+            lights[car]->SetActiveMainLights(car % 2 == 1);
+            lights[car]->SetActiveBrake(car % 4 == 1);
+        }
+        for (int frame = 0; frame < 40; ++frame)  // past the lamps' fades
+            host.Frame(1.0f / 60.0f);
     }
 
     host::Host host;
+    std::vector<Zorvan::CarLighting*> lights;
 };
 
 void BM_CarsFrame_Null(benchmark::State& state) {
@@ -133,6 +150,11 @@ void BM_CarsFrame_GlSubmit(benchmark::State& state) {
     state.counters["visible"] = gl->Stats().visibleRenderers;
     state.counters["shadowCasters"] = gl->Stats().shadowCasters;
 }
-BENCHMARK(BM_CarsFrame_GlSubmit)->Args({1, 1})->Args({4, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CarsFrame_GlSubmit)
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Args({8, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,8 @@
 // 20-car pile-up on the proving ground.
 #include <benchmark/benchmark.h>
 
+#include "BenchScene.h"
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -162,35 +164,19 @@ void BM_ColliderStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ColliderStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Full throttle at each other until they meet, then pushing.
-class Ram final : public host::Component, public Zorvan::ICarControl {
-public:
-    using host::Component::Component;
-    float Acceleration() const override { return 1; }
-    float BrakeReverse() const override { return 0; }
-    float Horizontal() const override { return 0; }
-    float Pitch() const override { return 0; }
-    bool HandBrake() const override { return false; }
-    bool Boost() const override { return false; }
-};
-
 // Ten pairs of sedans, nose to nose 30 m apart, on the proving ground with the whole game (player,
 // camera, HUD) and the null renderer; the frames after they met.
 void BM_PileUpFrame(benchmark::State& state) {
-    app::GameOptions options;
-    options.assets = ZORVAN_SOURCE_ASSETS;
-    app::Game game(options);
+    app::Game game(bench::Options());
     host::Host& h = game.Host();
-    if (!h.LoadSceneNow("proving_ground")) {
+    if (!bench::EmptyScene(game, "proving_ground")) {
         state.SkipWithError("the proving ground did not load");
         return;
     }
     game.UseNullRenderer();
-    for (auto* v : h.FindComponents<Zorvan::VehicleController>())
-        v->GetNode().SetActive(false);
     const host::TemplateRef<Zorvan::CarController> sedan("sedan");
     std::vector<Zorvan::CarController*> cars;
-    std::vector<Ram*> rams;
+    std::vector<bench::FixedDriver*> rams;  // full throttle at each other until they meet, then pushing
     for (int i = 0; i < 20; ++i) {
         const bool north = i % 2 == 0;
         const host::Vector3 at{static_cast<float>(i / 2) * 2.6f - 12, 0.3f, north ? -215.0f : -185.0f};
@@ -200,7 +186,8 @@ void BM_PileUpFrame(benchmark::State& state) {
             return;
         }
         cars.push_back(car);
-        rams.push_back(car->GetNode().AddComponent<Ram>());
+        rams.push_back(car->GetNode().AddComponent<bench::FixedDriver>());
+        rams.back()->acceleration = 1;
     }
     h.Frame(0.02f);
     for (std::size_t i = 0; i < cars.size(); ++i)

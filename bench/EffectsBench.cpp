@@ -5,6 +5,8 @@
 // marks and mark points after the warm-up, and the marks' memory.
 #include <benchmark/benchmark.h>
 
+#include "BenchScene.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -48,9 +50,9 @@ private:
 
 class Skidpan {
 public:
-    Skidpan(int cars, bool effects, bool gl = false) : game_(Options()) {
+    Skidpan(int cars, bool effects, bool gl = false) : game_(bench::Options()) {
         host::Host& h = game_.Host();
-        if (!h.LoadSceneNow("proving_ground")) return;
+        if (!bench::EmptyScene(game_, "proving_ground")) return;
         if (gl) {
             engine::RenderOptions o;
             o.width = 1280;
@@ -61,8 +63,6 @@ public:
         } else {
             game_.UseNullRenderer();
         }
-        for (auto* v : h.FindComponents<Zorvan::VehicleController>())
-            v->GetNode().SetActive(false);
         const host::TemplateRef<Zorvan::CarController> sedan("sedan");
         for (int i = 0; i < cars; ++i) {
             const host::Vector3 at{static_cast<float>(i % 5) * 40 - 80, 0.3f,
@@ -124,12 +124,6 @@ public:
     }
 
 private:
-    static app::GameOptions Options() {
-        app::GameOptions o;
-        o.assets = ZORVAN_SOURCE_ASSETS;
-        return o;
-    }
-
     app::Game game_;
     std::unique_ptr<engine::GlRenderer> gl_;
     std::vector<Zorvan::CarController*> cars_;

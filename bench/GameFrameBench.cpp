@@ -3,6 +3,8 @@
 // renderer's scene collection, as `zorvan run` does it. One frame holds one physics step.
 #include <benchmark/benchmark.h>
 
+#include "BenchScene.h"
+
 #include <vector>
 
 #include "app/Game.h"
@@ -41,13 +43,11 @@ public:
 
 class Track {
 public:
-    explicit Track(int cars) : game_(Options()) {
+    explicit Track(int cars) : game_(bench::Options()) {
         host::Host& h = game_.Host();
-        if (!h.LoadSceneNow("proving_ground")) return;
-        game_.UseNullRenderer();
         // The scene's own cars give way to the grid; the game controller binds the player to its first car.
-        for (auto* v : h.FindComponents<Zorvan::VehicleController>())
-            v->GetNode().SetActive(false);
+        if (!bench::EmptyScene(game_, "proving_ground")) return;
+        game_.UseNullRenderer();
         const host::TemplateRef<Zorvan::CarController> sedan("sedan");
         for (int i = 0; i < cars; ++i) {
             const host::Vector3 at{static_cast<float>(i % 10) * 4 - 18, 0.3f,
@@ -79,12 +79,6 @@ public:
     }
 
 private:
-    static app::GameOptions Options() {
-        app::GameOptions o;
-        o.assets = ZORVAN_SOURCE_ASSETS;
-        return o;
-    }
-
     app::Game game_;
     std::vector<Zorvan::CarController*> cars_;
     std::vector<Cruise*> drivers_;

@@ -4,6 +4,8 @@
 // The cars drive round in a circle at full throttle, so engine, gearbox, turbo and tyres all move.
 #include <benchmark/benchmark.h>
 
+#include "BenchScene.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -44,29 +46,14 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
-class Circle final : public host::Component, public Zorvan::ICarControl {
-public:
-    using host::Component::Component;
-    float Acceleration() const override { return 1; }
-    float BrakeReverse() const override { return 0; }
-    float Horizontal() const override { return 0.5f; }
-    float Pitch() const override { return 0; }
-    bool HandBrake() const override { return false; }
-    bool Boost() const override { return false; }
-};
-
 void BM_CarSoundPerCar(benchmark::State& state) {
-    app::GameOptions options;
-    options.assets = ZORVAN_SOURCE_ASSETS;
-    app::Game game(options);
+    app::Game game(bench::Options());
     host::Host& h = game.Host();
-    if (!h.LoadSceneNow("proving_ground")) {
+    if (!bench::EmptyScene(game, "proving_ground")) {
         state.SkipWithError("the proving ground did not load");
         return;
     }
     game.UseNullRenderer();
-    for (auto* v : h.FindComponents<Zorvan::VehicleController>())
-        v->GetNode().SetActive(false);
     const auto cars = static_cast<int>(state.range(0));
     std::vector<Zorvan::CarController*> fleet;
     const host::TemplateRef<Zorvan::CarController> sedan("sedan");
@@ -78,7 +65,10 @@ void BM_CarSoundPerCar(benchmark::State& state) {
             state.SkipWithError("no sedan");
             return;
         }
-        car->SetCarControl(car->GetNode().AddComponent<Circle>());
+        auto* circle = car->GetNode().AddComponent<bench::FixedDriver>();
+        circle->acceleration = 1;
+        circle->horizontal = 0.5f;
+        car->SetCarControl(circle);
         fleet.push_back(car);
     }
     h.Frame(0.02f);

@@ -17,6 +17,9 @@ namespace Zorvan {
 
 namespace {
 constexpr float FollowGap = 2;  // m within which a driver takes the blended speed of the car ahead
+// m ahead of the nose from which the centre ray's reach and hits are counted; it is cast from the
+// nose itself, so a car nearer than this reads as a negative distance instead of not at all.
+constexpr float CentreRayLead = 1;
 }  // namespace
 
 void RaceAIControl::Start() {
@@ -32,7 +35,10 @@ void RaceAIControl::Start() {
     const float h = HitPointHeight();
     MainHitPoints[0] = {-(s.x / 2 + OffsetForMainHitPoints()), h, s.z / 2};
     MainHitPoints[1] = {+(s.x / 2 + OffsetForMainHitPoints()), h, s.z / 2};
-    MainHitPoints[2] = {c.x, h, s.z / 2 + 1};
+    // The centre ray starts at the nose, CentreRayLead behind where its reach is counted from:
+    // starting there, a car closer than that ahead was inside the ray's start, seen by no ray, and
+    // the driver stopped deferring to it and pushed.
+    MainHitPoints[2] = {c.x, h, s.z / 2};
     AdditionalHitPoints[0] = {-(s.x / 2 + OffsetForAdditionalHitPoints()), h, -s.z / 2};
     AdditionalHitPoints[1] = {+(s.x / 2 + OffsetForAdditionalHitPoints()), h, -s.z / 2};
 }
@@ -134,14 +140,15 @@ void RaceAIControl::UpdateMainHits() {
     host::PhysicsWorld* world = GetHost().Service<host::PhysicsWorld>();
     const host::Node& node = GetNode();
     for (int k = 0; k < 3; ++k) {
-        const float length = k == 2 ? ObstacleHitDistance() * 0.5f : ObstacleHitDistance();
+        const float length = k == 2 ? ObstacleHitDistance() * 0.5f + CentreRayLead : ObstacleHitDistance();
         host::RaycastHit hit;
         const bool found = world && world->Raycast(node.TransformPoint(MainHitPoints[k]),
                                                    node.TransformDirection(MainDirection(k)), length,
                                                    ObstacleHitMask(), hit);
         MainHits[k] = found ? hit : host::RaycastHit{};
-        if (found && hit.distance < DistanceToAheadCollider) {
-            DistanceToAheadCollider = hit.distance;
+        const float distance = k == 2 ? hit.distance - CentreRayLead : hit.distance;
+        if (found && distance < DistanceToAheadCollider) {
+            DistanceToAheadCollider = distance;
             AheadRB = hit.rigidBody.Get();
         }
     }

@@ -26,11 +26,13 @@ void StuckRecovery::CheckStuck(BaseAIControl& driver, float reverseVertical) {
         driver.SetVertical(reverseVertical);
         ReverseTimer = 0;
         Reverse = true;
+        ++Recoveries;
     } else {
         driver.SetHorizontal(0);
         driver.SetVertical(0);
         car->ResetVehicle();
         ReverseTimer = 0;
+        ++Recoveries;
     }
 }
 

@@ -17,6 +17,7 @@ public:
     bool Reverse = false;       // a reverse manoeuvre is running
     float ReverseTimer = 0;     // s
     float LastReverceTime = 0;  // game time at which the last reverse ended
+    int Recoveries = 0;         // reverses started and resets made, for race results
 
     // At the end of a forward step, after it set Horizontal and Vertical. `reverseVertical` is the
     // driver's reverse command, written as Vertical when a reverse starts.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/CarFigures.h"
 #include "app/CarManoeuvres.h"
 #include "app/CarSession.h"
 #include "app/Commands.h"
@@ -45,6 +46,7 @@ struct Measurer {
     const std::string& trailer;
     const std::filesystem::path& telemetry;  // a folder for one CSV per figure; empty: none
     bool failed = false;
+    bool quiet = false;  // keep the figures, print nothing
 
     // Runs `fn` on a fresh game with the car settled at `pose` in `scene`; prints its line.
     template <class Fn>
@@ -55,6 +57,8 @@ struct Measurer {
             failed = true;
             return;
         }
+        // The test driver works no gear lever: a manual box is shifted at the automatic's points.
+        s.Car().Gearbox.AutomaticGearBox = true;
         m::Settle(s);
         // Written under a temporary name and renamed into place once the run is over, so a
         // reader never sees half a run under the real name.
@@ -77,6 +81,7 @@ struct Measurer {
             std::fprintf(stderr, "zorvan cartest: %s\n", csv->Error().c_str());
             failed = true;
         }
+        if (quiet) return;
         std::printf("%s: %s\n", name, line.c_str());
         std::fflush(stdout);
     }
@@ -100,6 +105,24 @@ std::string Metres(std::optional<float> m, int digits = 1) {
 }
 
 }  // namespace
+
+CarFigures MeasureAcceleration(const GameOptions& options, const std::string& car) {
+    CarFigures figures;
+    const std::filesystem::path none;
+    const std::string noTrailer;
+    Measurer r{options, car, noTrailer, none};
+    r.quiet = true;
+    r.Measure("accel_0_100_kmh", kProvingGround, PastTheWall(), [&](CarSession& s) {
+        figures.zeroTo100 = m::ZeroTo100(s);
+        return std::string();
+    });
+    r.Measure("top_speed", kProvingGround, PastTheWall(), [&](CarSession& s) {
+        figures.topSpeed = m::FullThrottleTopSpeed(s).kmh;
+        return std::string();
+    });
+    figures.ok = !r.failed;
+    return figures;
+}
 
 int CarTest(const GameOptions& options, const std::string& car, const std::filesystem::path& telemetry,
             const std::string& trailer) {

@@ -9,6 +9,7 @@
 #include "app/Gallery.h"
 #include "app/Plot.h"
 #include "app/Pursuit.h"
+#include "app/Race.h"
 #include "app/Spectrogram.h"
 
 namespace app {
@@ -26,6 +27,11 @@ int RunCommandLine(int argc, char** argv) {
                    "Assets folder (default: $ZORVAN_ASSETS, ./assets, the source tree's)");
     cli.add_option("--prefs", prefs,
                    "Folder for the persistent settings (default: ~/.config/zorvan when playing)");
+    std::string ads = "local";
+    cli.add_option("--ads", ads,
+                   "Full-screen adverts: local (our own cards), off, or fail (every load fails)")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"local", "off", "fail"}));
 
     RunOptions run;
     auto* runCmd =
@@ -122,6 +128,15 @@ int RunCommandLine(int argc, char** argv) {
     galleryCmd->add_option("--out", gallery.out, "Folder for the pictures and index.html")->required();
     galleryCmd->add_option("--size", gallery.size, "Picture size WxH")->capture_default_str();
 
+    RaceOptions race;
+    auto* raceCmd = cli.add_subcommand("race", "Race AI cars headless on a circuit and print the results");
+    raceCmd->add_option("scene", race.scene, "Scene with a start grid")->capture_default_str();
+    raceCmd->add_option("--ai", race.ai, "AI cars on the grid")->capture_default_str();
+    raceCmd->add_option("--laps", race.laps, "Laps to race")->capture_default_str();
+    auto* raceSeed = raceCmd->add_option("--seed", seed, "Seed for the race's random numbers");
+    raceCmd->add_option("--config", race.config,
+                        "Settings of every AI: easy, medium or hard (default: a mix)");
+    raceCmd->add_option("--results", race.results, "JSON file of the results");
     DriftOptions drift;
     CLI::App* driftCmd = AddDriftCommand(cli, drift);
     PursuitOptions pursuit;
@@ -129,7 +144,15 @@ int RunCommandLine(int argc, char** argv) {
 
     auto* listCmd = cli.add_subcommand("list", "List things the game knows");
     std::string what;
-    listCmd->add_option("what", what, "What to list")->required()->check(CLI::IsMember({"scenes"}));
+    listCmd->add_option("what", what, "What to list")
+        ->required()
+        ->check(CLI::IsMember({"scenes", "cars", "bikes", "trailers"}));
+
+    auto* rosterCmd = cli.add_subcommand("roster", "Measure every roster car and print the table");
+    int rosterJobs = 4;
+    rosterCmd->add_option("--jobs", rosterJobs, "Cars measured at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
 
     try {
         cli.parse(argc, argv);
@@ -139,8 +162,10 @@ int RunCommandLine(int argc, char** argv) {
     }
 
     game.assets = assets;
+    game.ads = ads == "off" ? GameOptions::Ads::Off
+                            : (ads == "fail" ? GameOptions::Ads::Fail : GameOptions::Ads::Local);
     if (!prefs.empty()) game.prefs = std::filesystem::path(prefs);
-    if (*seedOpt) game.seed = seed;
+    if (*seedOpt || *raceSeed) game.seed = seed;
     game.inputTrack = inputTrack;
     ParseTimeOfDay(timeOfDay, game.time);
 
@@ -157,7 +182,9 @@ int RunCommandLine(int argc, char** argv) {
     if (*crashCmd) return Crash(game, crash);
     if (*plotCmd) return Plot(plot);
     if (*spectrogramCmd) return Spectrogram(spectrogram);
-    if (*listCmd) return ListScenes(game);
+    if (*listCmd) return what == "scenes" ? ListScenes(game) : ListTemplates(game, what);
+    if (*rosterCmd) return RosterTable(game, rosterJobs);
+    if (*raceCmd) return RunRace(game, race);
     if (*driftCmd) return Drift(game, drift);
     if (*pursuitCmd) return Pursuit(game, pursuit);
     return PlayDefault(game);

@@ -1,5 +1,7 @@
 #include "app/Commands.h"
 
+#include "host/core/Application.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -196,7 +198,8 @@ int PlayScene(const GameOptions& gameOptions, const std::string& requested, doub
     bool quit = false;
     play.quitRequested = [&] {
         engine::PumpEvents(game.Host(), quit);
-        return quit || (seconds > 0 && game.Host().GetTime().RealtimeSinceStartup() >= seconds);
+        return quit || game.Host().Statics<host::Application>().QuitRequested() ||
+               (seconds > 0 && game.Host().GetTime().RealtimeSinceStartup() >= seconds);
     };
     play.onRenderer = [&game](engine::Renderer& r) { game.ConnectOverlay(r); };
     return engine::Play(game.Host(), play);

@@ -60,6 +60,10 @@ int Screenshot(const GameOptions& game, const ShotOptions& shot);
 int PlayScene(const GameOptions& game, const std::string& scene, double seconds);
 int CheckFiles(const GameOptions& game, const std::vector<std::filesystem::path>& files);
 int ListScenes(const GameOptions& game);
+// "cars" (the roster first, in order), "bikes" or "trailers": template keys, one a line.
+int ListTemplates(const GameOptions& game, const std::string& what);
+// The roster's table from measured figures, `jobs` cars at a time.
+int RosterTable(const GameOptions& game, int jobs);
 // No subcommand: play the default scene in a window, or without a display run it headless.
 int PlayDefault(const GameOptions& game);
 

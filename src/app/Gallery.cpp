@@ -169,7 +169,8 @@ int Gallery(const GameOptions& gameOptions, const GalleryOptions& options) {
 
     // Car templates that wear a built body.
     std::vector<std::filesystem::path> templates;
-    for (const auto& file : std::filesystem::directory_iterator(game.Assets() / "templates", ec))
+    const std::filesystem::path templateRoot = game.Assets() / "templates";
+    for (const auto& file : std::filesystem::recursive_directory_iterator(templateRoot, ec))
         if (file.path().extension() == ".json") templates.push_back(file.path());
     std::sort(templates.begin(), templates.end());
     for (const auto& path : templates) {
@@ -177,7 +178,7 @@ int Gallery(const GameOptions& gameOptions, const GalleryOptions& options) {
         std::stringstream text;
         text << in.rdbuf();
         if (text.str().find("\"CarBody\"") == std::string::npos) continue;
-        const std::string key = path.stem().string();
+        const std::string key = path.lexically_relative(templateRoot).replace_extension().generic_string();
         host::Node* car = host::Instantiate(h, key);
         if (!car) {
             ++failures;
@@ -192,7 +193,9 @@ int Gallery(const GameOptions& gameOptions, const GalleryOptions& options) {
         Entry entry{key, data, {}};
         const float length = body && body->Model() ? body->Model()->params.Length : 4.5f;
         const float tall = body && body->Model() ? body->Model()->params.Height : 1.5f;
-        shoot(*car, "car_" + key, length, tall, entry);
+        std::string picture = "car_" + key;
+        std::replace(picture.begin(), picture.end(), '/', '_');
+        shoot(*car, picture, length, tall, entry);
         entries.push_back(std::move(entry));
     }
 

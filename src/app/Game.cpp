@@ -19,6 +19,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/JsonResources.h"
 #include "engine/ui/InstallUi.h"
+#include "engine/ui/LoadingIndicator.h"
+#include "engine/ui/LocalAdverts.h"
 #include "engine/ui/UiOverlay.h"
 #include "feedback/RegisterFeedbackComponents.h"
 #include "foundation/RegisterFoundationComponents.h"
@@ -35,6 +37,7 @@
 #include "host/wheels/RegisterPhysicsComponents.h"
 #include "hud/RegisterHudComponents.h"
 #include "input/RegisterInputComponents.h"
+#include "race/RegisterRaceComponents.h"
 #include "vehicle/RegisterVehicleComponents.h"
 
 namespace app {
@@ -67,6 +70,7 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     Zorvan::RegisterGroundComponents(registry);
     Zorvan::RegisterVehicleComponents(registry);
     Zorvan::RegisterAIComponents(registry);
+    Zorvan::RegisterRaceComponents(registry);
     Zorvan::RegisterDamageComponents(registry);
     Zorvan::RegisterFeedbackComponents(registry);
     Zorvan::RegisterGameComponents(registry);
@@ -98,6 +102,11 @@ Game::Game(const GameOptions& options) : assets_(FindAssets(options.assets)) {
     if (!options.inputTrack.empty() && !engine::InputTrack::Install(host_, options.inputTrack)) ++errors_;
     InstallTimeOfDay(host_, options.time);
     engine::InstallUi(host_);
+    engine::LoadingIndicator::Install(host_);
+    if (options.ads != GameOptions::Ads::Off)
+        engine::LocalAdverts::Install(host_, options.ads == GameOptions::Ads::Fail
+                                                 ? engine::LocalAdverts::Mode::Fail
+                                                 : engine::LocalAdverts::Mode::Local);
 }
 
 void Game::UseNullRenderer() {

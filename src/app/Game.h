@@ -25,6 +25,8 @@ struct GameOptions {
     bool touch = false;                // the touch interface on a desktop, the mouse as a finger
     bool quiet = false;  // log lines counted, not printed (a checker's own report, a fuzzer's millions)
     TimeOfDay time = TimeOfDay::Day;
+    // Full-screen adverts (--ads): our own local cards, none, or a service whose every load fails.
+    enum class Ads { Local, Off, Fail } ads = Ads::Local;
 };
 
 // The assets folder: --assets, else $ZORVAN_ASSETS, else ./assets, else the source tree's.

@@ -1,6 +1,7 @@
 #include "content/BodyBuilder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "content/BodyLamp.h"
@@ -84,7 +85,42 @@ void PlaceWheels(BodyModel& model) {
 
 }  // namespace
 
-std::shared_ptr<const BodyModel> BuildBody(const BodyParams& params) {
+namespace {
+
+void Append(host::Mesh& to, const host::Mesh& from) {
+    const int base = static_cast<int>(to.vertices.size());
+    to.vertices.insert(to.vertices.end(), from.vertices.begin(), from.vertices.end());
+    to.normals.insert(to.normals.end(), from.normals.begin(), from.normals.end());
+    to.uv.insert(to.uv.end(), from.uv.begin(), from.uv.end());
+    for (int index : from.triangles)
+        to.triangles.push_back(base + index);
+    to.RecalculateBounds();
+}
+
+// The pieces of a cabin that never move and look alike are one mesh, one draw; the others keep
+// their nodes (by name, for whatever sits on them) without a mesh.
+void MergeCabin(BodyModel& model) {
+    const auto still = [](const BodyPart& p) {
+        return p.role == PartRole::Cabin && p.mesh && p.position == host::Vector3::Zero() &&
+               p.rotation == host::Quaternion::Identity() &&
+               p.mesh->normals.size() == p.mesh->vertices.size() &&
+               p.mesh->uv.size() == p.mesh->vertices.size();
+    };
+    for (std::size_t i = 0; i < model.parts.size(); ++i) {
+        BodyPart& part = model.parts[i];
+        if (!still(part)) continue;
+        for (std::size_t k = 0; k < i; ++k) {
+            BodyPart& into = model.parts[k];
+            if (!still(into) || into.parent != part.parent || into.material != part.material) continue;
+            Append(*into.mesh, *part.mesh);
+            part.mesh = nullptr;
+            part.material = nullptr;
+            break;
+        }
+    }
+}
+
+std::shared_ptr<BodyModel> Build(const BodyParams& params) {
     auto model = std::make_shared<BodyModel>();
     model->params = Clamped(ResolveBodyParams(params));
     PlaceWheels(*model);
@@ -99,14 +135,70 @@ std::shared_ptr<const BodyModel> BuildBody(const BodyParams& params) {
             BuildCar(*model);
             break;
     }
+    MergeCabin(*model);
     return model;
+}
+
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool SameMesh(const host::Mesh& a, const host::Mesh& b) {
+    return SameBytes(a.vertices, b.vertices) && SameBytes(a.normals, b.normals) && SameBytes(a.uv, b.uv) &&
+           SameBytes(a.triangles, b.triangles);
+}
+
+// Everything but the name, which only tells people apart.
+bool SameMaterial(const host::Material& a, const host::Material& b) {
+    return a.Color == b.Color && a.MainTexture == b.MainTexture &&
+           a.AssignedTexture() == b.AssignedTexture() && a.TextureScale == b.TextureScale &&
+           a.TextureOffset == b.TextureOffset && a.EmissionColor == b.EmissionColor && a.Mode == b.Mode &&
+           a.Cutoff == b.Cutoff && a.Smoothness == b.Smoothness && a.ClearCoat == b.ClearCoat &&
+           a.DoubleSided == b.DoubleSided && a.Colors == b.Colors && a.Floats == b.Floats;
+}
+
+}  // namespace
+
+std::shared_ptr<const BodyModel> BuildBody(const BodyParams& params) {
+    auto model = Build(params);
+    BodyParts().Share(*model);
+    return model;
+}
+
+std::shared_ptr<host::Mesh> BodyParts::Find(const std::shared_ptr<host::Mesh>& mesh) {
+    if (!mesh) return mesh;
+    for (const auto& known : meshes_)
+        if (known == mesh || SameMesh(*known, *mesh)) return known;
+    meshes_.push_back(mesh);
+    return mesh;
+}
+
+std::shared_ptr<host::Material> BodyParts::Find(const std::shared_ptr<host::Material>& material) {
+    if (!material) return material;
+    for (const auto& known : materials_)
+        if (known == material || SameMaterial(*known, *material)) return known;
+    materials_.push_back(material);
+    return material;
+}
+
+void BodyParts::Share(BodyModel& model) {
+    for (BodyPart& part : model.parts) {
+        part.mesh = Find(part.mesh);
+        part.material = Find(part.material);
+        part.litMaterial = Find(part.litMaterial);
+    }
 }
 
 std::shared_ptr<const BodyModel> BodyCache::Get(const BodyParams& params) {
     const std::string key = BodyParamsKey(ResolveBodyParams(params));
     auto it = models_.find(key);
     if (it != models_.end()) return it->second;
-    auto model = BuildBody(params);
+    std::shared_ptr<const BodyModel> model = [&] {
+        auto built = Build(params);
+        parts_.Share(*built);
+        return built;
+    }();
     models_.emplace(key, model);
     return model;
 }
@@ -172,6 +264,7 @@ host::Node& InstantiateBody(host::Host& host, const BodyModel& model, host::Node
     for (const BodyPart& part : model.parts) {
         host::Node* up = part.parent >= 0 ? nodes[static_cast<std::size_t>(part.parent)] : &root;
         host::Node& node = host.CreateNode(part.name, up);
+        node.SetLayer(parent.Layer());
         node.SetLocalPosition(part.position);
         node.SetLocalRotation(part.rotation);
         node.SetLayer(parent.Layer());

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/BodyModel.h"
 #include "content/BodyParams.h"
@@ -19,6 +20,22 @@ namespace content {
 // values clamped into range, so a bad template shows a car rather than nothing.
 std::shared_ptr<const BodyModel> BuildBody(const BodyParams& params);
 
+// Meshes and materials met so far, for parts that come out the same to share one (which the
+// renderer then draws together): the two lamps of a pair, the tyres, glass and trim of models
+// that differ elsewhere.
+class BodyParts {
+public:
+    // Points the model's parts at the pool's equal meshes and materials, adding the new ones.
+    void Share(BodyModel& model);
+
+private:
+    std::shared_ptr<host::Mesh> Find(const std::shared_ptr<host::Mesh>& mesh);
+    std::shared_ptr<host::Material> Find(const std::shared_ptr<host::Material>& material);
+
+    std::vector<std::shared_ptr<host::Mesh>> meshes_;
+    std::vector<std::shared_ptr<host::Material>> materials_;
+};
+
 // One build per parameter set for the host's life: every instance of a model shares its meshes
 // and materials (a renderer or filter copies them when it first needs its own).
 class BodyCache {
@@ -28,6 +45,7 @@ public:
 
 private:
     std::map<std::string, std::shared_ptr<const BodyModel>> models_;
+    BodyParts parts_;  // shared across the models too
 };
 
 // The model's parts as nodes under `parent`, with their filters, renderers, panel and lamp data

@@ -7,9 +7,12 @@
 #include "content/BodyRig.h"
 #include "content/CarBody.h"
 #include "content/DriftArena.h"
+#include "content/RosterDisplay.h"
+#include "content/RosterSlots.h"
 #include "content/Spawner.h"
 #include "content/Spinner.h"
 #include "content/TownGrid.h"
+#include "content/TrackBuilder.h"
 #include "host/reflect/ComponentRegistry.h"
 
 namespace content {
@@ -18,6 +21,9 @@ void RegisterContentComponents(host::ComponentRegistry& registry) {
     registry.Register<Spinner>("Spinner");
     registry.Register<Bobber>("Bobber");
     registry.Register<Spawner>("Spawner");
+    registry.Register<RosterSlots>("RosterSlots");
+    registry.Register<RosterDisplay>("RosterDisplay");
+    registry.Register<TrackBuilder>("TrackBuilder");
     registry.Register<CarBody>("CarBody");
     registry.Register<BodyPanel>("BodyPanel");
     registry.Register<BodyLamp>("BodyLamp");

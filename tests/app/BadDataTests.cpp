@@ -129,7 +129,7 @@ TEST(BadDataScene, DeepNestingIsALocatedErrorForEveryReader) {
         {"input.json", {"list", "scenes"}},
         {"input.json", {"run", "--seconds", "0.1"}},
         {"input.json", {"check", "@"}},
-        {"Settings.json", {"run", "--seconds", "0.1"}},
+        {"Settings.json", {"run", "proving_ground", "--seconds", "0.1"}},  // the menu reads no settings
         {"Settings.json", {"check", "@"}},
         {"scenes/demo.json", {"run", "demo", "--seconds", "0.1"}},
         {"scenes/demo.json", {"check", "@"}},

@@ -263,7 +263,7 @@ TEST(PlayerScene, RepairRebuildsTheCarAboveItsPlaceAndNextCarMovesThePlayerToThe
     PlayerRun r(
         {.touch = false, .track = R"([{"t": 0, "Vertical": 1}, {"t": 3, "Vertical": null}])", .prefs = {}});
     ASSERT_TRUE(r.loaded);
-    ASSERT_EQ(r.gc->AllCars.size(), 3u);  // the sedan, the hatch and the motorbike
+    ASSERT_EQ(r.gc->AllCars.size(), 5u);  // the sedan, the hatch, the motorbike, then the two roster cars
     r.Seconds(2.5f);
     const host::Ref<CarController> old = r.Car();
     const host::Ref<Zorvan::PlayerController> oldPlayer = r.Player();

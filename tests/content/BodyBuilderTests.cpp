@@ -261,6 +261,36 @@ TEST(BodyBuilderTest, CacheSharesOneBuildPerParameterSet) {
     EXPECT_EQ(cache.Size(), 2u);
 }
 
+TEST(BodyBuilderTest, PartsThatComeOutTheSameShareMeshAndMaterial) {
+    // What the renderer can then draw together: a lamp pair, and through one cache the glass and
+    // tyres of another model; what differs (a tint, the shells) stays apart.
+    content::BodyCache cache;
+    content::BodyParams saloon, hatch, tinted;
+    saloon.Style = BodyStyle::Saloon;
+    hatch.Style = BodyStyle::Hatchback;
+    tinted.Style = BodyStyle::Hatchback;
+    tinted.GlassTint = {0.3f, 0.1f, 0.1f, 0.6f};
+    const auto a = cache.Get(saloon), b = cache.Get(hatch), c = cache.Get(tinted);
+    const auto part = [](const BodyModel& m, const char* name) { return *m.Find(name); };
+    for (const auto& [left, right] :
+         {std::pair{"HeadlightL", "HeadlightR"}, {"BrakeLightL", "BrakeLightR"}}) {
+        EXPECT_EQ(part(*a, left).mesh, part(*a, right).mesh) << left;
+        EXPECT_EQ(part(*a, left).material, part(*a, right).material) << left;
+        EXPECT_EQ(part(*a, left).litMaterial, part(*a, right).litMaterial) << left;
+        EXPECT_NE(part(*a, left).material->Name, "");
+    }
+    EXPECT_EQ(part(*a, "Windscreen").material, part(*b, "Windscreen").material);
+    EXPECT_NE(part(*b, "Windscreen").material, part(*c, "Windscreen").material);
+    EXPECT_EQ(part(*a, "Tyre").material, part(*b, "Tyre").material);
+    EXPECT_NE(part(*a, "Shell").mesh, part(*b, "Shell").mesh);
+    // A model built alone shares within itself.
+    const auto alone = content::BuildBody(saloon);
+    EXPECT_EQ(part(*alone, "IndicatorFL").mesh, part(*alone, "IndicatorFR").mesh);
+    // The cabin's still pieces are one mesh; the dashboard keeps its node.
+    EXPECT_EQ(part(*alone, "Dashboard").mesh, nullptr);
+    EXPECT_GT(part(*alone, "Seats").mesh->VertexCount(), 96u);  // two seats of two boxes, and the dashboard
+}
+
 TEST(BodyBuilderTest, BadParametersAreNamedAndStillBuild) {
     content::BodyParams p = content::StyleDefaults(BodyStyle::Saloon);
     p.Wheelbase = 5.5f;

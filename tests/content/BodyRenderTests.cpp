@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "content/BodyLamp.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Image.h"
+#include "feedback/CarLighting.h"
 #include "host/core/Node.h"
 #include "host/core/Screen.h"
 #include "host/render/Camera.h"
@@ -25,13 +27,16 @@ using host::Vector3;
 
 constexpr int kWidth = 400, kHeight = 240;
 
-// Cars of two models in rows, glass and lamps included, on a ground slab under a low sun.
+// Cars of `models` models in turn in rows, glass and lamps included, each with its lighting, on a
+// ground slab under a low sun.
 struct Paddock {
     test::TestHost t;
     host::Camera* camera = nullptr;
     std::vector<host::Node*> cars;
+    std::vector<Zorvan::CarLighting*> lights;
 
-    explicit Paddock(int count, const Vector3& eye = {6, 5, -9}, const Vector3& at = {0, 0.6f, 4}) {
+    explicit Paddock(int count, const Vector3& eye = {6, 5, -9}, const Vector3& at = {0, 0.6f, 4},
+                     int models = 2) {
         t.host.Statics<host::Screen>().SetSize(kWidth, kHeight);
         host::Node& cam = t.host.CreateNode("camera");
         cam.SetPosition(eye);
@@ -52,14 +57,30 @@ struct Paddock {
         mesh->RecalculateBounds();
         slab->SetSharedMesh(mesh);
         slab->SetSharedMaterials({std::make_shared<host::Material>(Color{0.4f, 0.4f, 0.42f, 1})});
+        constexpr content::BodyStyle kStyles[] = {content::BodyStyle::Saloon, content::BodyStyle::Hatchback,
+                                                  content::BodyStyle::Suv, content::BodyStyle::Coupe};
         for (int i = 0; i < count; ++i) {
             content::BodyParams params;
-            params.Style = i % 2 ? content::BodyStyle::Hatchback : content::BodyStyle::Saloon;
+            params.Style = kStyles[i % models];
             host::Node& car = t.host.CreateNode("car" + std::to_string(i));
             car.SetPosition({i % 2 ? 1.3f : -1.3f, 0, static_cast<float>(i / 2) * 6});
+            // Lighting first, as on a car whose body is built when it wakes.
+            lights.push_back(car.AddComponent<Zorvan::CarLighting>());
             content::InstantiateBody(t.host, *t.host.Statics<content::BodyCache>().Get(params), car);
             cars.push_back(&car);
         }
+    }
+
+    // Lamps hold their emission in property blocks from their first frame on; `lit(i)` cars have
+    // their headlights and brake lamps on. Runs the fades out.
+    void SwitchLamps(const std::function<bool(int)>& lit) {
+        t.Frame();
+        for (int i = 0; i < static_cast<int>(lights.size()); ++i) {
+            lights[static_cast<std::size_t>(i)]->SetActiveBrake(lit(i));
+            lights[static_cast<std::size_t>(i)]->SetActiveMainLights(lit(i));
+        }
+        for (int frame = 0; frame < 60; ++frame)
+            t.Frame();
     }
 
     engine::Image Draw(bool instancing, int* drawCalls = nullptr) {
@@ -86,10 +107,22 @@ float Luma(const Color& c) {
 }
 
 TEST(BodyRender, InstancedDrawingGivesThePictureOfOneDrawPerObject) {
-    Paddock paddock(6);
+    // Four models, lamps lit on some cars and not on others, and one boot lid painted red by its
+    // own block (drawn alone).
+    Paddock paddock(8, {6, 5, -9}, {0, 0.6f, 4}, 4);
+    paddock.SwitchLamps([](int i) { return i % 3 == 1; });
+    host::PropertyBlock red;
+    red.SetColor("_Color", {0.8f, 0.05f, 0.05f, 1});
+    host::Node* boot = paddock.cars[2]->Find("BuiltBody/BootLid");
+    ASSERT_NE(boot, nullptr);
+    auto* bootRenderer = boot->GetComponent<host::MeshRenderer>();
+    bootRenderer->SetPropertyBlock(red);
     int batched = 0, single = 0;
     const engine::Image a = paddock.Draw(true, &batched);
     const engine::Image b = paddock.Draw(false, &single);
+    const Vector3 onBoot = paddock.camera->WorldToScreenPoint(bootRenderer->Bounds().center);
+    const Color painted = a.Pixel(static_cast<int>(onBoot.x), static_cast<int>(onBoot.y));
+    EXPECT_GT(painted.r, 3 * painted.g) << painted.r << " " << painted.g;
     ASSERT_EQ(a.pixels.size(), b.pixels.size());
     int worst = 0, differing = 0;
     for (std::size_t i = 0; i < a.pixels.size(); ++i) {
@@ -101,6 +134,26 @@ TEST(BodyRender, InstancedDrawingGivesThePictureOfOneDrawPerObject) {
     EXPECT_LE(worst, 2);
     EXPECT_LT(differing, static_cast<int>(a.pixels.size() / 1000));
     EXPECT_LT(batched * 3, single) << batched << " vs " << single;
+}
+
+TEST(BodyRender, LitAndUnlitLampsOfOneModelStillInstance) {
+    // Lamps hold their emission in property blocks; blocks that differ only there must not split
+    // a model's lamps into a draw each: the field draws in as many calls as with no blocks at all.
+    Paddock paddock(6, {6, 5, -9}, {0, 0.6f, 4}, 1);
+    paddock.SwitchLamps([](int i) { return i % 2 == 1; });
+    std::vector<host::MeshRenderer*> lamps;
+    for (host::Node* car : paddock.cars)
+        for (content::BodyLamp* lamp : car->GetComponentsInChildren<content::BodyLamp>())
+            lamps.push_back(lamp->GetNode().GetComponent<host::MeshRenderer>());
+    ASSERT_EQ(lamps.size(), 6u * 10u);
+    for (host::MeshRenderer* r : lamps)
+        EXPECT_TRUE(r->HasPropertyBlock()) << r->GetNode().Name();
+    int mixed = 0, plain = 0;
+    paddock.Draw(true, &mixed);
+    for (host::MeshRenderer* r : lamps)
+        r->SetPropertyBlock({});
+    paddock.Draw(true, &plain);
+    EXPECT_EQ(mixed, plain);
 }
 
 TEST(BodyRender, ALitLampIsBrighterThanAnUnlitOneInDaylight) {

@@ -279,16 +279,22 @@ bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, 
 }
 
 // The body's cache for the mesh, reset when it no longer covers the box (or is a new one).
-TriangleCache& CacheFor(BodyRec& body, const ColliderRec& mesh, const btCollisionObject& object,
+// The body's cache for `mesh`, refreshed to cover lo..hi; none when every cache already serves
+// another mesh of this batch (the caller then gathers the triangles for this batch alone).
+TriangleCache* CacheFor(BodyRec& body, const ColliderRec& mesh, const btCollisionObject& object,
                         const btVector3& lo, const btVector3& hi, std::uint64_t batch, bool& fresh) {
+    // Earlier candidates of the batch point into these caches: the list must never move.
+    body.rayTriangles.reserve(kCaches);
     TriangleCache* cache = nullptr;
     for (TriangleCache& c : body.rayTriangles)
         if (c.mesh == mesh.info.serial) cache = &c;
     if (!cache && body.rayTriangles.size() < kCaches) cache = &body.rayTriangles.emplace_back();
-    if (!cache)
+    if (!cache) {
         cache = &*std::min_element(
             body.rayTriangles.begin(), body.rayTriangles.end(),
             [](const TriangleCache& a, const TriangleCache& b) { return a.used < b.used; });
+        if (cache->used == batch) return nullptr;
+    }
     fresh = !(cache->mesh == mesh.info.serial && cache->built == mesh.built &&
               cache->shape == object.getCollisionShape() && Inside(lo, hi, cache->lo, cache->hi));
     if (fresh) {
@@ -301,7 +307,7 @@ TriangleCache& CacheFor(BodyRec& body, const ColliderRec& mesh, const btCollisio
         cache->triangles.clear();
     }
     cache->used = batch;
-    return *cache;
+    return cache;
 }
 
 }  // namespace
@@ -371,17 +377,18 @@ int Impl::RaycastBatch(std::span<host::RaycastQuery> queries, int layerMask, con
         localHi += margin;
         const auto* mesh = static_cast<const btBvhTriangleMeshShape*>(c.object->getCollisionShape());
         const ColliderRec* collider = InfoOf(c.object)->collider;
-        if (owner && collider) {
-            bool fresh = false;
-            TriangleCache& cache =
-                CacheFor(*owner, *collider, *c.object, localLo, localHi, batchSerial, fresh);
+        bool fresh = false;
+        TriangleCache* cache =
+            owner && collider ? CacheFor(*owner, *collider, *c.object, localLo, localHi, batchSerial, fresh)
+                              : nullptr;
+        if (cache) {
             if (fresh) {
-                GatherTriangles triangles(cache.triangles);
-                mesh->processAllTriangles(&triangles, cache.lo, cache.hi);
+                GatherTriangles triangles(cache->triangles);
+                mesh->processAllTriangles(&triangles, cache->lo, cache->hi);
             }
-            c.triangles = &cache.triangles;
+            c.triangles = &cache->triangles;
             c.firstTriangle = 0;
-            c.triangleCount = static_cast<int>(cache.triangles.size());
+            c.triangleCount = static_cast<int>(cache->triangles.size());
             continue;
         }
         c.triangles = &batchTriangles;

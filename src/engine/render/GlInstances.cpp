@@ -1,5 +1,6 @@
 #include "engine/render/GlInstances.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -43,7 +44,7 @@ std::size_t GlInstanceBuffer::Start() {
     return aligned * sizeof(float);
 }
 
-void GlInstanceBuffer::Add(const host::Matrix4x4& world) {
+void GlInstanceBuffer::Add(const host::Matrix4x4& world, const host::Color* emission) {
     const std::size_t at = data_.size();
     data_.resize(at + FloatsPerInstance, 0.0f);
     float* p = &data_[at];
@@ -52,6 +53,9 @@ void GlInstanceBuffer::Add(const host::Matrix4x4& world) {
     NormalMatrix(world, n);
     for (int col = 0; col < 3; ++col)
         std::memcpy(p + 16 + col * 4, n + col * 3, 3 * sizeof(float));
+    p[19] = emission ? std::max(emission->r, 0.0f) : -1.0f;
+    p[23] = emission ? emission->g : 0.0f;
+    p[27] = emission ? emission->b : 0.0f;
 }
 
 void GlInstanceBuffer::Upload() {

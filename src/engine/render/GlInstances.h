@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/GlObjects.h"
+#include "host/math/Color.h"
 #include "host/math/Matrix4x4.h"
 
 namespace engine {
@@ -16,7 +17,8 @@ void NormalMatrix(const host::Matrix4x4& m, float out[9]);
 // The "Instances" uniform block (binding point 1): the world and normal matrices of the objects one
 // instanced draw covers, read by gl_InstanceID. A pass fills it for all its draws, uploads it once
 // and binds each draw's range. The first instance is always the identity, for geometry already in
-// world space (and terrains, whose shadow draws share the casters' program).
+// world space (and terrains, whose shadow draws share the casters' program). The normal matrix's
+// three spare lanes carry an emission colour; a negative red there means the material's.
 class GlInstanceBuffer {
 public:
     static constexpr int MaxPerDraw = 128;  // the block's array length in the shaders
@@ -29,7 +31,8 @@ public:
     void Clear();
     // Where the next draw's instances begin (bytes, aligned as the driver asks).
     std::size_t Start();
-    void Add(const host::Matrix4x4& world);
+    // `emission`: the object's own (a lamp's), instead of its material's.
+    void Add(const host::Matrix4x4& world, const host::Color* emission = nullptr);
     void Upload();
     // Binds a whole block's range from `offset`; 0 is the identity instance.
     void Bind(std::size_t offset) const;

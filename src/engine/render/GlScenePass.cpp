@@ -10,8 +10,25 @@ namespace engine {
 
 namespace {
 
+constexpr const char* kEmission = "_EmissionColor";
+
+// A block that sets more than the emission changes the material's look for that renderer alone;
+// the emission an instance carries itself.
+bool OwnLook(const host::MeshRenderer& r) {
+    if (!r.HasPropertyBlock()) return false;
+    const host::PropertyBlock& b = r.Properties();
+    return !b.Floats().empty() || b.Colors().size() != 1 || b.Colors()[0].Name != kEmission;
+}
+
+const host::Color* OwnEmission(const host::MeshRenderer& r) {
+    if (!r.HasPropertyBlock()) return nullptr;
+    for (const host::NamedColor& c : r.Properties().Colors())
+        if (c.Name == kEmission) return &c.Value;
+    return nullptr;
+}
+
 bool SameLook(const host::MeshRenderer& a, const host::MeshRenderer& b) {
-    return a.ReceiveShadows == b.ReceiveShadows && !a.HasPropertyBlock() && !b.HasPropertyBlock();
+    return a.ReceiveShadows == b.ReceiveShadows && !OwnLook(a) && !OwnLook(b);
 }
 
 bool Mergeable(const host::MeshRenderer& r, const host::Mesh& mesh) {
@@ -171,8 +188,10 @@ void GlScenePass::Plan(const std::vector<DrawItem>& items, bool transparent, std
             Merge(items, d);
         } else {
             d.instances = instances_.Start();
-            for (std::size_t k = 0; k < n; ++k)
-                instances_.Add(items[i + k].item->world);
+            for (std::size_t k = 0; k < n; ++k) {
+                const RenderItem& item = *items[i + k].item;
+                instances_.Add(item.world, OwnEmission(*item.renderer));
+            }
         }
         draws.push_back(d);
         i += n;
@@ -257,13 +276,12 @@ void GlScenePass::DrawAll(const std::vector<DrawItem>& items, const std::vector<
         const DrawItem& d = items[dr.first];
         const host::MeshRenderer* r = d.item->renderer;
         // A property block makes the same material look different per renderer.
-        const bool blockChanged = r != lastRenderer && (r->HasPropertyBlock() ||
-                                                        (lastRenderer && lastRenderer->HasPropertyBlock()));
-        if (d.material != lastMaterial || blockChanged) {
-            ApplyMaterial(*d.material, r, resources);
+        const host::MeshRenderer* look = OwnLook(*r) ? r : nullptr;
+        if (d.material != lastMaterial || look != lastRenderer) {
+            ApplyMaterial(*d.material, look, resources);
             lastMaterial = d.material;
         }
-        lastRenderer = r;
+        lastRenderer = look;
         const float flags[2] = {r->ReceiveShadows ? 1.0f : 0.0f, host::Mathf::Clamp01(d.material->ClearCoat)};
         if (flags[0] != lastFlags[0] || flags[1] != lastFlags[1]) {
             glUniform4f(litLoc_.flags, flags[0], flags[1], 0, 0);

@@ -42,7 +42,8 @@ namespace {
     "};\n"
 
 // World and normal matrices of the objects one instanced draw covers (the layout of
-// GlInstanceBuffer: 7 vec4 per instance, 128 instances), bound to point 1.
+// GlInstanceBuffer: 7 vec4 per instance, 128 instances), bound to point 1. The normal matrix's
+// spare lanes hold the object's own emission; a negative red leaves the material's.
 #define ZORVAN_GLSL_INSTANCES                                                                \
     "layout(std140) uniform Instances {\n"                                                   \
     "    vec4 uInstance[896];\n"                                                             \
@@ -54,6 +55,10 @@ namespace {
     "mat3 InstanceNormal() {\n"                                                              \
     "    int b = gl_InstanceID * 7 + 4;\n"                                                   \
     "    return mat3(uInstance[b].xyz, uInstance[b + 1].xyz, uInstance[b + 2].xyz);\n"       \
+    "}\n"                                                                                    \
+    "vec3 InstanceEmission() {\n"                                                            \
+    "    int b = gl_InstanceID * 7 + 4;\n"                                                   \
+    "    return vec3(uInstance[b].w, uInstance[b + 1].w, uInstance[b + 2].w);\n"             \
     "}\n"
 
 #define ZORVAN_GLSL_FOG                                                                                   \
@@ -146,11 +151,13 @@ layout(location = 2) in vec2 aUV;
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUV;
+flat out vec3 vEmission;
 void main() {
     vec4 world = InstanceModel() * vec4(aPosition, 1.0);
     vWorldPos = world.xyz;
     vNormal = InstanceNormal() * aNormal;
     vUV = aUV;
+    vEmission = InstanceEmission();
     gl_Position = uViewProj * world;
 }
 )";
@@ -160,6 +167,7 @@ constexpr const char* kLitFragment =
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUV;
+flat in vec3 vEmission;
 uniform vec4 uColor;
 uniform vec4 uEmission;
 uniform vec4 uMaterial;   // x smoothness, y cutoff, z 1 when textured, w mode (0 opaque 1 cutout 2 blend 3 add)
@@ -170,6 +178,7 @@ layout(location = 0) out vec4 fragColor;
 layout(location = 1) out vec4 glowColor;  // what blooms: the emission alone
 void main() {
     vec4 base = uColor;
+    vec3 emission = vEmission.r < 0.0 ? uEmission.rgb : vEmission;
     if (uMaterial.z > 0.5) base *= texture(uMainTex, vUV * uMainTexST.xy + uMainTexST.zw);
     if (uMaterial.w > 0.5 && uMaterial.w < 1.5 && base.a < uMaterial.y) discard;
     vec3 n = normalize(vNormal);
@@ -188,14 +197,14 @@ void main() {
             coat += uSunColor.rgb * (pow(max(dot(n, normalize(uSunDir.xyz + v)), 0.0), 1200.0) * 3.0 * sunLit);
         c = c * (1.0 - uFlags.y * fresnel) + coat * uFlags.y;
     }
-    c += uEmission.rgb;
+    c += emission;
     float visibility = FogVisibility(distance(vWorldPos, uCameraPos.xyz));
     if (uMaterial.w > 2.5) {
         fragColor = vec4(c * visibility, base.a);
     } else {
         fragColor = vec4(mix(uFogColor.rgb, c, visibility), uMaterial.w > 1.5 ? base.a : 1.0);
     }
-    glowColor = vec4(uEmission.rgb * visibility, uMaterial.w > 1.5 ? base.a : 1.0);
+    glowColor = vec4(emission * visibility, uMaterial.w > 1.5 ? base.a : 1.0);
 }
 )";
 

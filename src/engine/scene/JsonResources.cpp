@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "engine/scene/JsonReader.h"
 #include "engine/scene/SourceFile.h"
+#include "engine/scene/TemplateExtends.h"
 #include "engine/scene/TreeBuilder.h"
 
 namespace engine {
@@ -16,9 +18,16 @@ using host::Node;
 
 namespace {
 
+// The file faults a host has printed: a base template's faults reach every template that extends
+// it, and each is printed once.
+struct PrintedFaults {
+    std::set<std::string, std::less<>> lines;
+};
+
 void Log(host::Host& host, const Diagnostics& diag, std::size_t& count) {
+    auto& printed = host.Statics<PrintedFaults>().lines;
     for (const std::string& line : diag.Lines())
-        host.GetLog().Write(host::LogLevel::Error, line);
+        if (printed.insert(line).second) host.GetLog().Write(host::LogLevel::Error, line);
     count += diag.Count();
 }
 
@@ -98,7 +107,48 @@ struct JsonResources::Impl final : TemplateSource, AssetCheck {
         auto entry = std::make_unique<TemplateEntry>();
         entry->parsed = ReadSource(path, entry->loaded.file, entry->parseErrors) &&
                         ParseJson(entry->loaded.file, entry->loaded.doc, entry->parseErrors);
+        if (entry->parsed) entry->parsed = Extend(key, entry->loaded, entry->parseErrors);
         return templates.emplace(std::string(key), std::move(entry)).first->second.get();
+    }
+
+    // Lays a template that names a base in "extends" over that base (itself extended first).
+    bool Extend(std::string_view key, LoadedFile& loaded, Diagnostics& diag) {
+        const Json::Value& doc = loaded.doc;
+        const Json::Value* ext = doc.isObject() ? doc.find("extends", "extends" + 7) : nullptr;
+        if (!ext) return true;
+        const SourceFile& file = loaded.file;
+        if (!ext->isString()) {
+            diag.At(file, *ext, fmt::format("extends: expected a template key, got {}", JsonTypeName(*ext)));
+            return false;
+        }
+        const std::string baseKey = ext->asString();
+        if (std::find(extending.begin(), extending.end(), baseKey) != extending.end() || baseKey == key) {
+            std::string chain;
+            for (const std::string& k : extending)
+                chain += k + " -> ";
+            diag.At(
+                file, *ext,
+                fmt::format("extends: template '{}' extends itself ({}{} -> {})", key, chain, key, baseKey));
+            return false;
+        }
+        if (std::string problem = TemplateKeyProblem(baseKey); !problem.empty()) {
+            diag.At(file, *ext, "extends: " + problem);
+            return false;
+        }
+        extending.emplace_back(key);
+        TemplateEntry* base = Entry(baseKey);
+        extending.pop_back();
+        if (!base) {
+            diag.At(file, *ext, fmt::format("extends: template '{}' not found", baseKey));
+            return false;
+        }
+        if (!base->parsed) {
+            diag.Append(base->parseErrors);
+            diag.At(file, *ext, fmt::format("extends: template '{}' has errors", baseKey));
+            return false;
+        }
+        loaded.doc = ExtendTemplate(base->loaded.doc, doc, ext->getOffsetStart());
+        return true;
     }
 
     Status Template(std::string_view key, Diagnostics& diag, const LoadedFile*& out) override {
@@ -267,6 +317,7 @@ struct JsonResources::Impl final : TemplateSource, AssetCheck {
     const host::Resources* providers = nullptr;  // whose providers serve the keys that are not files
     std::vector<std::string> scenes;
     std::map<std::string, std::unique_ptr<TemplateEntry>, std::less<>> templates;
+    std::vector<std::string> extending;  // templates whose bases are being read, outermost first
 };
 
 JsonResources::JsonResources(host::Host& host, fs::path root, const host::ComponentRegistry& registry)
@@ -365,7 +416,8 @@ bool JsonResources::BuildSceneFile(const fs::path& path, Diagnostics& diag, bool
 Node* JsonResources::BuildTemplateFile(const fs::path& path, std::string_view key, Node* parent,
                                        Diagnostics& diag) {
     LoadedFile loaded;
-    if (ReadSource(path, loaded.file, diag) && ParseJson(loaded.file, loaded.doc, diag))
+    if (ReadSource(path, loaded.file, diag) && ParseJson(loaded.file, loaded.doc, diag) &&
+        impl_->Extend(key, loaded, diag))
         return impl_->BuildTemplate(loaded, key, parent, diag);
     return nullptr;
 }

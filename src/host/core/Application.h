@@ -2,6 +2,9 @@
 
 namespace host {
 
+// What the game runs on, for the settings that differ by platform (advert identifiers).
+enum class RuntimePlatform { Desktop, Android, IPhone };
+
 // Application-wide settings game logic may change (host.Statics<Application>()).
 class Application {
 public:
@@ -9,8 +12,17 @@ public:
     int TargetFrameRate() const { return targetFrameRate_; }
     void SetTargetFrameRate(int fps) { targetFrameRate_ = fps > 0 ? fps : -1; }
 
+    // The game asks to end (a quit button); the platform loop stops after the frame.
+    void Quit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+
+    RuntimePlatform Platform() const { return platform_; }
+    void SetPlatform(RuntimePlatform platform) { platform_ = platform; }
+
 private:
     int targetFrameRate_ = -1;
+    RuntimePlatform platform_ = RuntimePlatform::Desktop;
+    bool quitRequested_ = false;
 };
 
 }  // namespace host

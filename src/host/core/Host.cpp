@@ -427,6 +427,7 @@ bool Host::LoadScene(std::string_view name) {
     }
     pendingScene_ = std::string(name);
     hasPendingScene_ = true;
+    SceneLoadRequested.SafeInvoke(pendingScene_);
     return true;
 }
 

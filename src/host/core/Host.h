@@ -143,6 +143,8 @@ public:
     const std::vector<std::string>& SceneList() const { return sceneList_; }
     // Requests a scene switch, applied at the end of the frame. Unknown names are logged and ignored.
     bool LoadScene(std::string_view name);
+    // Raised when a switch is requested, so a loading indicator can be up in the frame drawn before it.
+    Event<const std::string&> SceneLoadRequested;
     bool LoadScene(int buildIndex);
     // Replaces the active scene now; false (logged) when the scene cannot be built.
     bool LoadSceneNow(std::string_view name);

@@ -72,6 +72,8 @@ public:
     // resources). None when neither exists.
     std::shared_ptr<Texture> GetTexture(Host& host) const;
     void SetTexture(std::shared_ptr<Texture> texture) { texture_ = std::move(texture); }
+    // The texture set from code, if any (not the one MainTexture names).
+    const std::shared_ptr<Texture>& AssignedTexture() const { return texture_; }
 
     bool IsTransparent() const { return Mode == RenderMode::Transparent || Mode == RenderMode::Additive; }
 

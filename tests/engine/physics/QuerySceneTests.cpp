@@ -290,6 +290,32 @@ TEST(QueryScene, RayBatchesAnswerLikeSingleRays) {
     }
 }
 
+// A car over six mesh strips at once (a road, kerbs, verges): more meshes in one batch than its
+// cache keeps, each still answered from its own triangles, every time round.
+TEST(QueryScene, RayBatchOverMoreMeshesThanTheCacheHolds) {
+    PhysicsScene s;
+    for (int k = 0; k < 6; ++k) {
+        host::Node& strip = s.Node("Strip", {-0.9f + 0.3f * static_cast<float>(k) + 0.15f, 0.01f * k, 0});
+        strip.SetLocalScale({0.03f, 1, 0.5f});
+        strip.AddComponent<host::MeshCollider>()->SetSharedMesh(FlatGrid(10, 3));
+    }
+    host::Node& car = s.Box("Car", {0, 1.5f, 0}, {1.8f, 0.6f, 4.2f}, 1500);
+    car.GetComponent<host::RigidBody>()->UseGravity = false;
+    s.Steps(1);
+    auto* body = car.GetComponent<host::RigidBody>();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<host::RaycastQuery> rays;
+        for (int k = 0; k < 6; ++k) {  // one down each strip
+            host::RaycastQuery q;
+            q.origin = {-0.75f + 0.3f * static_cast<float>(k), 1, 0.2f * static_cast<float>(round)};
+            q.direction = {0, -1, 0};
+            q.maxDistance = 2;
+            rays.push_back(q);
+        }
+        ExpectBatchMatchesRaycast(s, rays, ~0, body);
+    }
+}
+
 TEST(QueryScene, SphereCastStopsItsCentreARadiusShort) {
     PhysicsScene s;
     s.Ground();

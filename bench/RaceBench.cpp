@@ -1,0 +1,78 @@
+// AI cars racing on the shipped circuit: one whole game frame (one physics step, every component,
+// the null renderer) with N cars, and the AI drivers' own share of it (rays, route queries,
+// decisions) measured alone on the same field.
+#include <benchmark/benchmark.h>
+
+#include "BenchScene.h"
+
+#include <vector>
+
+#include "ai/RaceAIControl.h"
+#include "app/CarSession.h"
+#include "app/Game.h"
+#include "host/core/Host.h"
+#include "race/RaceGrid.h"
+
+namespace {
+
+class Field {
+public:
+    explicit Field(int cars) : game_(bench::Options()) {
+        host::Host& h = game_.Host();
+        if (!h.LoadSceneNow("circuit")) return;
+        game_.UseNullRenderer();
+        app::ClearTrack(h);
+        h.FindComponents<Zorvan::RaceGrid>()[0]->AICount = cars;
+        for (int i = 0; i < 500; ++i)  // 10 s: off the grid and racing
+            Frame();
+        drivers_ = h.FindComponents<Zorvan::RaceAIControl>();
+        ok_ = static_cast<int>(drivers_.size()) == cars;
+    }
+    bool Ok() const { return ok_; }
+    void Frame() { game_.Host().Frame(0.02f); }
+    void DriverSteps() {
+        for (Zorvan::RaceAIControl* d : drivers_)
+            d->FixedUpdate();
+    }
+
+private:
+    app::Game game_;
+    std::vector<Zorvan::RaceAIControl*> drivers_;
+    bool ok_ = false;
+};
+
+void BM_RaceFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Field field(n);
+    if (!field.Ok()) {
+        state.SkipWithError("the circuit did not fill its grid");
+        return;
+    }
+    for (auto _ : state)
+        field.Frame();
+    // Seconds per (car-steps / 10^6): microseconds per car per step.
+    state.counters["us_per_car_step"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n / 1e6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_x"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 0.02, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RaceFrame)->Arg(1)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// The drivers' physics steps alone (progress, aim, speed, offsets, rays), N cars a frame.
+void BM_RaceAIStep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Field field(n);
+    if (!field.Ok()) {
+        state.SkipWithError("the circuit did not fill its grid");
+        return;
+    }
+    for (auto _ : state)
+        field.DriverSteps();
+    state.counters["us_per_car_step"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RaceAIStep)->Arg(1)->Arg(10)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

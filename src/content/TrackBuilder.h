@@ -1,0 +1,105 @@
+#pragma once
+
+#include <tuple>
+#include <vector>
+
+#include "ai/BaseAIConfigAsset.h"
+#include "content/TrackLine.h"
+#include "ground/GroundConfig.h"
+#include "host/core/Component.h"
+#include "host/reflect/AssetRef.h"
+#include "host/reflect/Fields.h"
+#include "host/render/Material.h"
+
+namespace host {
+class Mesh;
+class Node;
+}  // namespace host
+
+namespace Zorvan {
+class AIPath;
+}
+
+namespace content {
+
+// Builds a closed, level race track from its plan when it wakes: the asphalt road with edge lines
+// and kerbs in the bends, grass run-off with gravel traps outside the tight bends, a barrier
+// along both outer edges, the start line and grid boxes, the race checkpoints, and the AI route
+// along the centre line with overtaking room on the long straights and speed limits that fall
+// before each bend as fast as a car can brake. The route starts (distance 0) at the start line.
+class TrackBuilder : public host::Component {
+public:
+    std::vector<TrackCorner> Corners;
+    float StartDistance = 300;     // m from the exit of the first corner to the start line
+    float RoadWidth = 12;          // m
+    float RunoffWidth = 14;        // m either side, road edge to barrier
+    float BarrierHeight = 1.2f;    // m
+    float GravelBelowRadius = 80;  // m: bends this tight get gravel on their outside...
+    float GravelAfter = 60;        // ...running this far past the bend's exit
+    float LateralGrip = 0.85f;     // g a car holds in a bend, for the route's speed limits
+    float Braking = 5;             // m/s², the deceleration the limits assume before a bend
+    float LimitLead = 0;           // m before a bend from which its limit already holds
+    float MaxSpeedLimit = 75;      // m/s on the straights
+    float OvertakeStraight = 150;  // m: straights at least this long get overtaking room
+    int Checkpoints = 8;           // in a lap, the start line included
+    int GridSlots = 20;            // grid boxes painted behind the start line
+    float SampleStep = 2;          // m between points of the centre line
+    float WaypointSpacing = 10;    // m between route waypoints
+    Zorvan::GroundConfig AsphaltGround;
+    Zorvan::GroundConfig GrassGround;
+    Zorvan::GroundConfig GravelGround;
+    host::AssetRef<host::Material> AsphaltMaterial, LineMaterial, KerbMaterial, GrassMaterial, GravelMaterial,
+        BarrierMaterial;
+    host::AssetRef<Zorvan::GameBalance::BaseAIConfigAsset> AIConfigAsset;  // the route's settings
+
+    static constexpr auto Fields() {
+        return host::FieldList(
+            ZORVAN_FIELD(TrackBuilder, Corners).MinCount(3),
+            ZORVAN_FIELD(TrackBuilder, StartDistance).AtLeast(0),
+            ZORVAN_FIELD(TrackBuilder, RoadWidth).Between(4, 50),
+            ZORVAN_FIELD(TrackBuilder, RunoffWidth).Between(0, 200),
+            ZORVAN_FIELD(TrackBuilder, BarrierHeight).Between(0.1, 20),
+            ZORVAN_FIELD(TrackBuilder, GravelBelowRadius).AtLeast(0),
+            ZORVAN_FIELD(TrackBuilder, GravelAfter).AtLeast(0),
+            ZORVAN_FIELD(TrackBuilder, LateralGrip).Between(0.05, 5),
+            ZORVAN_FIELD(TrackBuilder, Braking).Between(0.1, 50),
+            ZORVAN_FIELD(TrackBuilder, LimitLead).Between(0, 1000),
+            ZORVAN_FIELD(TrackBuilder, MaxSpeedLimit).Between(1, 150),
+            ZORVAN_FIELD(TrackBuilder, OvertakeStraight).AtLeast(0),
+            ZORVAN_FIELD(TrackBuilder, Checkpoints).Between(1, 1000),
+            ZORVAN_FIELD(TrackBuilder, GridSlots).Between(0, 1000),
+            ZORVAN_FIELD(TrackBuilder, SampleStep).Between(0.25, 50),
+            ZORVAN_FIELD(TrackBuilder, WaypointSpacing).Between(1, 500),
+            ZORVAN_FIELD(TrackBuilder, AsphaltGround), ZORVAN_FIELD(TrackBuilder, GrassGround),
+            ZORVAN_FIELD(TrackBuilder, GravelGround), ZORVAN_FIELD(TrackBuilder, AsphaltMaterial),
+            ZORVAN_FIELD(TrackBuilder, LineMaterial), ZORVAN_FIELD(TrackBuilder, KerbMaterial),
+            ZORVAN_FIELD(TrackBuilder, GrassMaterial), ZORVAN_FIELD(TrackBuilder, GravelMaterial),
+            ZORVAN_FIELD(TrackBuilder, BarrierMaterial), ZORVAN_FIELD(TrackBuilder, AIConfigAsset));
+    }
+
+    explicit TrackBuilder(host::Node& node) : host::Component(node) {}
+
+    // The centre line from the start line round, and the route's speed limit at each point.
+    const std::vector<TrackSample>& Line() const { return line_; }
+    const std::vector<float>& SpeedLimits() const { return limits_; }
+    float Length() const { return length_; }
+    Zorvan::AIPath* Route() const;
+
+    void Awake() override;
+
+private:
+    void BuildSurfaces(host::Node& root);
+    void BuildRoute(host::Node& root);
+    void BuildMarks(host::Node& root);
+    host::Node& MeshNode(host::Node& root, const char* name, std::shared_ptr<host::Mesh> mesh,
+                         const host::AssetRef<host::Material>& material, const Zorvan::GroundConfig* ground);
+
+    const TrackSample& SampleAt(float distance) const;
+
+    std::vector<TrackSample> line_;
+    std::vector<float> limits_;
+    float length_ = 0;
+    host::Ref<Zorvan::AIPath> route_;
+};
+
+}  // namespace content

@@ -1,0 +1,42 @@
+#include "game/MenuScreen.h"
+
+#include "host/core/Application.h"
+#include "host/core/Host.h"
+#include "host/input/Input.h"
+
+void MenuScreen::Start() {
+    if (SettingsPanel) SettingsPanel->SetActive(false);
+    if (FirstButton && Manager)
+        first_ = FirstButton->OnClick.Subscribe([this] {
+            if (Manager) Manager->BirinciArabarakamArttir();
+        });
+    if (SecondButton && Manager)
+        second_ = SecondButton->OnClick.Subscribe([this] {
+            if (Manager) Manager->ikinciArabaraRakamAzalt();
+        });
+    if (SettingsButton) settings_ = SettingsButton->OnClick.Subscribe([this] { ToggleSettings(); });
+    if (QuitButton) quit_ = QuitButton->OnClick.Subscribe([this] { Quit(); });
+}
+
+void MenuScreen::ToggleSettings() {
+    if (SettingsPanel) SettingsPanel->SetActive(!SettingsPanel->ActiveSelf());
+}
+
+void MenuScreen::Quit() {
+    GetHost().Statics<host::Application>().Quit();
+}
+
+void MenuScreen::Update() {
+    const host::Input* input = GetHost().Service<host::Input>();
+    if (!input) return;
+    using K = host::KeyCode;
+    auto down = [&](K a, K b, K c = K::None) {
+        return input->GetKeyDown(a) || input->GetKeyDown(b) || (c != K::None && input->GetKeyDown(c));
+    };
+    if (Manager && down(K::RightArrow, K::D, K::GamepadRightShoulder)) Manager->BirinciArabarakamArttir();
+    if (Manager && down(K::LeftArrow, K::A, K::GamepadLeftShoulder)) Manager->ikinciArabaraRakamAzalt();
+    if (down(K::S, K::GamepadY)) ToggleSettings();
+    if (down(K::Q, K::GamepadBack)) Quit();
+    if (Scenes && !Scenes->ButtonScenes.empty() && down(K::Return, K::GamepadStart, K::GamepadA))
+        GetHost().LoadScene(Scenes->ButtonScenes.front().Scene.SceneName);
+}
