@@ -33,11 +33,12 @@ TEST(RosterScene, SixtyOneDistinctCarsListedInOrder) {
     app::Game game(Shipped());
     const std::vector<app::RosterEntry> cars = app::ReadRoster(game.Host());
     ASSERT_EQ(cars.size(), 61u);
-    std::set<std::string> names, sheets, styles;
+    std::set<std::string> names, sheets, styles, drives;
     for (const app::RosterEntry& c : cars) {
         names.insert(c.name);
         sheets.insert(std::to_string(c.mass) + "/" + std::to_string(c.power) + c.drive);
         styles.insert(c.style);
+        drives.insert(c.drive);
         EXPECT_NE(c.style, "-") << c.key;
         EXPECT_GT(c.power, 20) << c.key;
         EXPECT_TRUE(c.bodyProblems.empty()) << c.key << ": " << ::testing::PrintToString(c.bodyProblems);
@@ -45,6 +46,7 @@ TEST(RosterScene, SixtyOneDistinctCarsListedInOrder) {
     EXPECT_EQ(names.size(), 61u);
     EXPECT_EQ(sheets.size(), 61u);
     EXPECT_GE(styles.size(), 9u);  // every kind of car but bikes and trailers
+    EXPECT_EQ(drives, (std::set<std::string>{"AWD", "FWD", "RWD"}));
     EXPECT_EQ(game.ErrorCount(), 0);
 
     const app_test::Result list =
