@@ -7,11 +7,14 @@
 #include "host/core/Scene.h"
 #include "host/core/Time.h"
 #include "host/input/Input.h"
+#include "input/touch/MobileButtonsPanel.h"
 
 void PauseMenu::Start() {
     if (Panel) Panel->SetActive(false);
     if (SettingsPanel) SettingsPanel->SetActive(false);
-    if (PauseButton) PauseButton->GetNode().SetActive(host::IsTouchPlatform(GetHost()));
+    for (Zorvan::MobileButtonsPanel* drawer : GetHost().FindComponents<Zorvan::MobileButtonsPanel>())
+        drawer_ = drawer;
+    ShowPauseButton();
     const auto on = [](const host::Ref<host::UiButton>& b, host::Subscription& s, auto fn) {
         if (b) s = b->OnClick.Subscribe(fn);
     };
@@ -41,7 +44,16 @@ void PauseMenu::Resume() {
     state.paused = false;
     if (Panel) Panel->SetActive(false);
     if (SettingsPanel) SettingsPanel->SetActive(false);
-    if (PauseButton) PauseButton->GetNode().SetActive(host::IsTouchPlatform(GetHost()));
+    ShowPauseButton();
+}
+
+// PAUSE sits just above where the open drawer puts RESTART, so it makes way while the drawer is
+// open rather than have a finger meant for one land on the other.
+void PauseMenu::ShowPauseButton() {
+    if (!PauseButton) return;
+    const bool drawerOpen = drawer_ && drawer_->CloseButton && drawer_->CloseButton->GetNode().ActiveSelf();
+    const bool shown = host::IsTouchPlatform(GetHost()) && !IsPaused(GetHost()) && !drawerOpen;
+    if (PauseButton->GetNode().ActiveSelf() != shown) PauseButton->GetNode().SetActive(shown);
 }
 
 // The scene that follows runs at the scale the player had, as after any other scene change.
@@ -89,6 +101,7 @@ void PauseMenu::Update() {
             if (input->GetKeyDown(k)) return true;
         return false;
     };
+    ShowPauseButton();
     const bool paused = IsPaused(GetHost());
     if (down({K::Escape, K::Pause, K::GamepadStart})) {
         if (paused)

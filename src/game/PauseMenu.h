@@ -11,6 +11,7 @@
 #include "host/core/Ref.h"
 #include "host/reflect/Fields.h"
 #include "host/ui/UiButton.h"
+#include "input/touch/MobileButtonsPanel.h"
 
 // A driving scene's pause menu. Escape (or the pad's Start, or PauseButton, shown on touch
 // platforms only) stops game time and opens Panel: resume, restart, menu and settings. Up / Down
@@ -58,7 +59,9 @@ private:
         float timeScale = 1;  // the scale to give back
     };
     void Refocus();
+    void ShowPauseButton();
 
+    host::Ref<Zorvan::MobileButtonsPanel> drawer_;
     ButtonFocus focus_;
     host::Subscription resume_, restart_, menu_, settings_, pause_;
 };

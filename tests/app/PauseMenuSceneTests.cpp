@@ -25,8 +25,9 @@ namespace fs = std::filesystem;
 using K = host::KeyCode;
 constexpr float Dt = 1.0f / 60;
 
-app::GameOptions Options(app::GameOptions::Ads ads) {
+app::GameOptions Options(app::GameOptions::Ads ads, bool touch = false) {
     app::GameOptions o;
+    o.touch = touch;
     o.assets = fs::path(ZORVAN_SOURCE_DIR) / "assets";
     o.ads = ads;
     o.quiet = true;
@@ -34,8 +35,8 @@ app::GameOptions Options(app::GameOptions::Ads ads) {
 }
 
 struct PauseRun {
-    explicit PauseRun(app::GameOptions::Ads ads = app::GameOptions::Ads::Off)
-        : game(Options(ads)), h(game.Host()) {
+    explicit PauseRun(app::GameOptions::Ads ads = app::GameOptions::Ads::Off, bool touch = false)
+        : game(Options(ads, touch)), h(game.Host()) {
         input = h.Service<host::Input>();
     }
     void Frames(int n) {
@@ -171,6 +172,27 @@ TEST(PauseMenuScene, RestartAndMenuShowTheAdvertThenAct) {
             has("Error showing Ad Unit Interstitial_Android: NotReady - no advert loaded for this unit"),
             fail);
     }
+}
+
+// On a touch screen the PAUSE button pauses, and hides while the game is paused.
+TEST(PauseMenuScene, TouchScreensHaveAPauseButton) {
+    PauseRun r(app::GameOptions::Ads::Off, true);
+    ASSERT_NE(host::Instantiate(r.h, "pause_menu"), nullptr);
+    r.Frames(2);
+    PauseMenu* menu = r.Menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->PauseButton);
+    ASSERT_TRUE(menu->PauseButton->GetNode().ActiveInHierarchy());
+    const host::Vector2 at = menu->PauseButton->GetNode().GetComponent<host::UiRect>()->ScreenRect().Center();
+    r.input->SetTouch(1, at);
+    r.Frames(2);
+    r.input->EndTouch(1);
+    r.Frames(2);
+    EXPECT_TRUE(PauseMenu::IsPaused(r.h));
+    EXPECT_FALSE(menu->PauseButton->GetNode().ActiveInHierarchy());
+    r.Click(menu->ResumeButton);
+    EXPECT_FALSE(PauseMenu::IsPaused(r.h));
+    EXPECT_TRUE(menu->PauseButton->GetNode().ActiveInHierarchy());
 }
 
 }  // namespace
