@@ -4,6 +4,8 @@ ARGS ?=
 ZORVAN := build/dev/src/app/zorvan
 BENCH := build/dev/bench/zorvan_bench
 BENCH_ARGS ?=
+# Extra cache settings for the dev build (CI builds its libraries as unity files: half the time).
+DEV_ARGS ?=
 SOURCE_DIRS := src tests bench
 
 .PHONY: all bootstrap build run test bench asan release fuzz format check clean
@@ -14,7 +16,7 @@ bootstrap:
 	@scripts/bootstrap
 
 build: bootstrap
-	cmake --preset dev
+	cmake --preset dev $(DEV_ARGS)
 	cmake --build --preset dev -j $(JOBS)
 
 # Only the game itself: the tests and benchmarks need not be built to play.

@@ -136,10 +136,22 @@ bool RunCrash(const GameOptions& game, const CrashOptions& o, CrashReport& repor
             return false;
         }
         // The template's own look goes; the built body takes its place before anything starts.
-        for (std::size_t i = 0; i < root.ChildCount(); ++i)
-            if (root.GetChild(i).Name() == "Body") root.GetChild(i).SetActive(false);
+        // A car already on a body of that style keeps it; one of another style sets it aside
+        // (its wheels' tyres too) so the new body builds afresh.
+        auto* own = root.GetComponent<content::CarBody>();
+        const bool keep = own && own->Params.Style == *style;
+        for (std::size_t i = 0; i < root.ChildCount() && !keep; ++i) {
+            host::Node& child = root.GetChild(i);
+            if (child.Name() == "Body" || (own && child.Name() == "BuiltBody")) {
+                child.SetName("FormerBody");
+                child.SetActive(false);
+            }
+            if (host::Node* view = own ? child.Find("View") : nullptr)
+                for (std::size_t k = 0; k < view->ChildCount(); ++k)
+                    if (view->GetChild(k).Name().rfind("Wheel", 0) == 0) view->GetChild(k).SetActive(false);
+        }
         params.Style = *style;
-        {
+        if (!keep) {
             host::Host::AwakeBatch batch(h);
             root.AddComponent<content::CarBody>()->Params = params;
         }

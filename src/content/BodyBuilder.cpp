@@ -287,4 +287,21 @@ void DressBody(const BodyModel& model, host::Node& root) {
     }
 }
 
+void DressBodyBranch(const BodyModel& model, std::string_view part, host::Node& node) {
+    std::vector<host::Node*> nodes(model.parts.size(), nullptr);
+    for (std::size_t i = 0; i < model.parts.size(); ++i) {
+        const BodyPart& p = model.parts[i];
+        host::Node* up = p.parent >= 0 ? nodes[static_cast<std::size_t>(p.parent)] : nullptr;
+        host::Node* found = nullptr;
+        if (p.parent < 0 && p.name == part) {
+            found = &node;
+        } else if (up) {
+            for (std::size_t c = 0; c < up->ChildCount() && !found; ++c)
+                if (up->GetChild(c).Name() == p.name) found = &up->GetChild(c);
+        }
+        nodes[i] = found;
+        if (found) Dress(p, *found);
+    }
+}
+
 }  // namespace content

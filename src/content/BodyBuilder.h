@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/BodyModel.h"
@@ -54,5 +55,8 @@ host::Node& InstantiateBody(host::Host& host, const BodyModel& model, host::Node
 // Gives the nodes of a body built before (found by name under `root`, as a copy of a car has them)
 // the model's meshes and materials again; a filter or renderer with its own copies keeps them.
 void DressBody(const BodyModel& model, host::Node& root);
+// The same for one part and the parts below it, found by name under `node` (a part moved out of
+// the body's group, such as a wheel under its view node).
+void DressBodyBranch(const BodyModel& model, std::string_view part, host::Node& node);
 
 }  // namespace content

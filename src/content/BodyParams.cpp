@@ -373,6 +373,10 @@ BodyParams ResolveBodyParams(const BodyParams& params) {
     return p;
 }
 
+std::vector<std::string> BodyParams::RecordProblems(const BodyParams& params) {
+    return BodyParamsProblems(ResolveBodyParams(params));
+}
+
 std::vector<std::string> BodyParamsProblems(const BodyParams& p) {
     std::vector<std::string> out;
     auto range = [&out](const char* name, float v, float lo, float hi, const char* unit) {

@@ -66,6 +66,10 @@ struct BodyParams {
     LampShape HeadLamps = LampShape::FromStyle;
     LampShape TailLamps = LampShape::FromStyle;
 
+    // What BodyParamsProblems finds once the 0 fields take the style's values, so a file is refused
+    // where the parameters do not fit together.
+    static std::vector<std::string> RecordProblems(const BodyParams& params);
+
     // 0 stands for the style's value, so every number may be 0; nothing may be NaN or absurd.
     static constexpr auto Fields() {
         return host::FieldList(

@@ -12,7 +12,8 @@ namespace content {
 
 // Puts a built body under its node when it wakes: the parts as child nodes (under "BuiltBody"),
 // shared with every other body of the same parameters. A node that already holds a built body
-// (a clone) keeps its nodes, which get the shared meshes again.
+// (a clone) keeps its nodes, which get the shared meshes again. On a car it then fits the wheels,
+// steering wheel and seat to the body (FitCarToBody), so it must come before the CarController.
 class CarBody final : public host::Component {
 public:
     BodyParams Params;

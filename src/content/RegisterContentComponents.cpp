@@ -9,6 +9,7 @@
 #include "content/DriftArena.h"
 #include "content/RosterDisplay.h"
 #include "content/RosterSlots.h"
+#include "content/ScenePiece.h"
 #include "content/Spawner.h"
 #include "content/Spinner.h"
 #include "content/TownGrid.h"
@@ -31,6 +32,7 @@ void RegisterContentComponents(host::ComponentRegistry& registry) {
     registry.Register<BodyDamage>("BodyDamage");
     registry.Register<DriftArena>("DriftArena");
     registry.Register<TownGrid>("TownGrid");
+    registry.Register<ScenePiece>("ScenePiece");
 }
 
 }  // namespace content

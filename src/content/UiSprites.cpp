@@ -1,5 +1,7 @@
 #include "content/UiSprites.h"
 
+#include "content/GroundTextures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -66,16 +68,23 @@ void InstallUiSprites(host::Host& host) {
     if (!resources) return;
     resources->SetProvider<host::Texture>(
         [&host](std::string_view key) -> std::shared_ptr<host::Texture> {
-            constexpr std::string_view prefix = "sprite:";
+            constexpr std::string_view prefix = "sprite:", ground = "texture:";
             std::shared_ptr<host::Texture> t;
             if (key.substr(0, prefix.size()) == prefix) t = MakeSprite(key.substr(prefix.size()));
+            if (key.substr(0, ground.size()) == ground) t = MakeGroundTexture(key.substr(ground.size()));
             if (!t)
                 host.GetLog().Error(
-                    "Unknown sprite '{0}' (built in: sprite:disc, sprite:ring, sprite:roundrect)",
+                    "Unknown texture '{0}' (built in: sprite:disc, sprite:ring, sprite:roundrect, "
+                    "texture:asphalt, texture:asphalt_lanes, texture:paint, texture:kerb, texture:grass, "
+                    "texture:gravel, texture:sand, texture:concrete, texture:chequer)",
                     std::string(key));
             return t;
         },
         [](std::string_view key) {
+            constexpr std::string_view ground = "texture:";
+            if (key.substr(0, ground.size()) == ground)
+                return std::find(std::begin(GroundTextureNames), std::end(GroundTextureNames),
+                                 key.substr(ground.size())) != std::end(GroundTextureNames);
             return key == "sprite:disc" || key == "sprite:ring" || key == "sprite:roundrect";
         });
 }

@@ -16,7 +16,8 @@ namespace content {
 // the side). nullptr for any other name.
 std::shared_ptr<host::Texture> MakeSprite(std::string_view name);
 
-// Serves "sprite:disc", "sprite:ring" and "sprite:roundrect" through the host's resources.
+// Serves "sprite:disc", "sprite:ring" and "sprite:roundrect", and the ground textures
+// ("texture:asphalt", ... see GroundTextures.h), through the host's resources.
 void InstallUiSprites(host::Host& host);
 
 }  // namespace content

@@ -19,17 +19,21 @@ struct DamageMeshData {
     std::vector<host::Vector3> Verts;            // working copy; dents write here
     std::shared_ptr<host::Mesh> Mesh;            // the vehicle's own copy that receives Verts
 
-    // Vertices moved since the last upload, for a normal update limited to the dent, with the
-    // triangles around each vertex (CSR: TriangleStart[v]..TriangleStart[v + 1] into Triangles).
+    // Vertices moved since the last upload (the first MovedCount of MovedList), for a normal update
+    // limited to the dent, with the triangles around each vertex in ascending order (CSR:
+    // TriangleStart[v]..TriangleStart[v + 1] into Triangles), so that a normal summed from them is
+    // the one a whole recalculation gives. The lists are sized for every vertex or triangle at once
+    // and filled without branches: a dent's pattern defeats the branch predictor.
     std::vector<std::uint8_t> Moved;
     std::vector<int> MovedList;
+    int MovedCount = 0;
     std::vector<int> TriangleStart;
     std::vector<int> Triangles;
-    std::vector<std::uint32_t> Touched;          // per vertex: the upload that last redid its normal
-    std::vector<std::uint32_t> TriangleTouched;  // per triangle: the upload that last added it
-    std::vector<int> Affected;                   // vertices whose normal this upload redoes
-    std::vector<host::Vector3> Faces;     // per triangle: its area-weighted normal, after the first dent
-    std::vector<host::Vector3> FaceSums;  // per vertex: the sum of its triangles' Faces
+    std::vector<std::uint8_t> Touched;          // per vertex: listed in Affected by this upload
+    std::vector<std::uint8_t> TriangleTouched;  // per triangle: listed in Redo by this upload
+    std::vector<int> Redo;                      // triangles whose face this upload redoes
+    std::vector<int> Affected;                  // vertices whose normal this upload redoes
+    std::vector<host::Vector3> Faces;  // per triangle: its area-weighted normal, from the first dent on
 
     // The vertices by where they were at start, in cells of a coarse grid, so a contact visits only
     // the cells near it; Drift bounds how far any vertex has moved since (so how far to look).
@@ -40,7 +44,6 @@ struct DamageMeshData {
     std::vector<int> CellVerts;
     std::vector<host::Vector3> Origin;
     float Drift = 0;
-    std::uint32_t Stamp = 0;
 };
 
 }  // namespace Zorvan

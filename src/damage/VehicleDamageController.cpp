@@ -51,9 +51,12 @@ void VehicleDamageController::AddMesh(host::Node& node, std::shared_ptr<host::Me
     entry.Mesh = std::move(mesh);
     entry.Verts = entry.Mesh->vertices;
     const std::size_t n = entry.Verts.size();
+    // The lists take every vertex or triangle and one more: the branchless fill writes one past the
+    // last entry it keeps.
     entry.Moved.assign(n, 0);
-    entry.MovedList.reserve(n);
+    entry.MovedList.assign(n + 1, 0);
     entry.Touched.assign(n, 0);
+    entry.Affected.assign(n + 1, 0);
     // The triangles around each vertex, so a dent redoes only its own normals.
     const std::vector<int>& tris = entry.Mesh->triangles;
     entry.TriangleStart.assign(n + 1, 0);
@@ -76,7 +79,11 @@ void VehicleDamageController::AddMesh(host::Node& node, std::shared_ptr<host::Me
                 entry.Triangles[static_cast<std::size_t>(fill[static_cast<std::size_t>(tris[3 * t + k])]++)] =
                     static_cast<int>(t);
     entry.TriangleTouched.assign(triangleCount, 0);
-    entry.Affected.reserve(n);
+    entry.Redo.assign(triangleCount + 1, 0);
+    if (near_.size() < n + 1) {
+        near_.resize(n + 1);
+        nearDistance_.resize(n + 1);
+    }
 
     // The grid: cells of about 15 cm, at most 48 a side.
     entry.Origin = entry.Verts;
@@ -288,29 +295,80 @@ void VehicleDamageController::SetDamage(const DamageData& data) {
         range(p.x, entry.GridMin.x, entry.GridX, x0, x1);
         range(p.y, entry.GridMin.y, entry.GridY, y0, y1);
         range(p.z, entry.GridMin.z, entry.GridZ, z0, z1);
-        float drift2 = entry.Drift * entry.Drift;
+        if (near_.size() <= entry.Verts.size()) {  // an entry added from outside
+            near_.resize(entry.Verts.size() + 1);
+            nearDistance_.resize(entry.Verts.size() + 1);
+        }
+        // First the vertices within the radius, then their moves: apart, neither loop branches on
+        // which vertices the dent takes.
+        const host::Vector3* verts = entry.Verts.data();
+        const int* cellVerts = entry.CellVerts.data();
+        int* near = near_.data();
+        float* nearDistance = nearDistance_.data();
+        int count = 0;
+        // A row of cells along x is cut to the stretch the sphere of reach crosses (a little wider,
+        // for rounding), and skipped when the sphere misses it.
+        const float reach2 = (reach * 1.001f + 1e-4f) * (reach * 1.001f + 1e-4f);
+        auto gap = [&](float at, float min, int cell) {
+            const float lo = min + static_cast<float>(cell) * entry.CellSize;
+            return std::max({0.0f, lo - at, at - (lo + entry.CellSize)});
+        };
         for (int z = z0; z <= z1; ++z)
             for (int y = y0; y <= y1; ++y) {
+                const float dz = gap(p.z, entry.GridMin.z, z), dy = gap(p.y, entry.GridMin.y, y);
+                const float across = reach2 - (dy * dy + dz * dz);
+                if (!(across >= 0)) continue;
+                const float half = std::sqrt(across);
+                const float from = std::floor((p.x - half - entry.GridMin.x) / entry.CellSize);
+                const float to = std::floor((p.x + half - entry.GridMin.x) / entry.CellSize);
+                const int xa = std::max(x0, static_cast<int>(std::max(from, -1.0f)));
+                const int xb = std::min(x1, static_cast<int>(std::min(to, static_cast<float>(entry.GridX))));
+                if (xa > xb) continue;
                 const std::size_t row = (static_cast<std::size_t>(z) * static_cast<std::size_t>(entry.GridY) +
                                          static_cast<std::size_t>(y)) *
                                         static_cast<std::size_t>(entry.GridX);
-                for (int a = entry.CellStart[row + static_cast<std::size_t>(x0)];
-                     a < entry.CellStart[row + static_cast<std::size_t>(x1) + 1]; ++a) {
-                    const auto i = static_cast<std::size_t>(entry.CellVerts[static_cast<std::size_t>(a)]);
-                    host::Vector3& v = entry.Verts[i];
-                    const float s = (v - p).SqrMagnitude();
-                    if (!(s < R2)) continue;
-                    const float noise =
-                        UseNoise ? host::PerlinNoise(noiseScale * v.x, noiseScale * v.y) + 0.5f : 1.0f;
-                    v += push * (w(s) * noise);
-                    drift2 = std::max(drift2, (v - entry.Origin[i]).SqrMagnitude());
-                    if (!entry.Moved[i]) {
-                        entry.Moved[i] = 1;
-                        entry.MovedList.push_back(static_cast<int>(i));
-                    }
-                    entry.Damaged = true;
+                const int end = entry.CellStart[row + static_cast<std::size_t>(xb) + 1];
+                for (int a = entry.CellStart[row + static_cast<std::size_t>(xa)]; a < end; ++a) {
+                    const int i = cellVerts[a];
+                    const float s = (verts[i] - p).SqrMagnitude();
+                    near[count] = i;
+                    nearDistance[count] = s;
+                    count += s < R2;
                 }
             }
+        float drift2 = entry.Drift * entry.Drift;
+        host::Vector3* moving = entry.Verts.data();
+        const host::Vector3* origin = entry.Origin.data();
+        std::uint8_t* moved = entry.Moved.data();
+        int* movedList = entry.MovedList.data();
+        int movedCount = entry.MovedCount;
+        // The noise four vertices at a time: each depends only on where its own vertex is.
+        float noise[4] = {1, 1, 1, 1};
+        for (int j = 0; j < count; j += 4) {
+            const int lanes = std::min(4, count - j);
+            if (UseNoise) {
+                float nx[4] = {}, ny[4] = {};
+                for (int l = 0; l < lanes; ++l) {
+                    const host::Vector3& v = moving[near[j + l]];
+                    nx[l] = noiseScale * v.x;
+                    ny[l] = noiseScale * v.y;
+                }
+                host::PerlinNoise4(nx, ny, noise);
+                for (float& value : noise)
+                    value += 0.5f;
+            }
+            for (int l = 0; l < lanes; ++l) {
+                const int i = near[j + l];
+                host::Vector3& v = moving[i];
+                v += push * (w(nearDistance[j + l]) * noise[l]);
+                drift2 = std::max(drift2, (v - origin[i]).SqrMagnitude());
+                movedList[movedCount] = i;
+                movedCount += moved[i] == 0;
+                moved[i] = 1;
+            }
+        }
+        entry.MovedCount = movedCount;
+        if (count > 0) entry.Damaged = true;
         entry.Drift = std::sqrt(drift2);
     }
 
@@ -348,50 +406,64 @@ void VehicleDamageController::SetDamage(const DamageData& data) {
 void VehicleDamageController::UpdateNormals(DamageMeshData& entry) {
     host::Mesh& mesh = *entry.Mesh;
     if (mesh.normals.size() != mesh.vertices.size()) return;
-    const std::vector<int>& tris = mesh.triangles;
-    auto face = [&](std::size_t t) {
-        const host::Vector3& a = mesh.vertices[static_cast<std::size_t>(tris[3 * t])];
-        return host::Cross(mesh.vertices[static_cast<std::size_t>(tris[3 * t + 1])] - a,
-                           mesh.vertices[static_cast<std::size_t>(tris[3 * t + 2])] - a);
+    const int* tris = mesh.triangles.data();
+    const host::Vector3* verts = mesh.vertices.data();
+    auto face = [tris, verts](int t) {
+        const host::Vector3& a = verts[tris[3 * t]];
+        return host::Cross(verts[tris[3 * t + 1]] - a, verts[tris[3 * t + 2]] - a);
     };
+    const int* start = entry.TriangleStart.data();
+    const int* around = entry.Triangles.data();
     if (entry.Faces.empty()) {
-        // First dent: every vertex's area-weighted sum, kept from now on and mended face by face.
+        // First dent: every triangle's face, kept from now on and redone where a corner moves.
+        // (Triangles with a corner out of range are in no vertex's list and keep a zero face.)
         entry.Faces.resize(entry.TriangleTouched.size());
-        entry.FaceSums.assign(mesh.vertices.size(), host::Vector3{});
-        for (std::size_t t = 0; t < entry.Faces.size(); ++t) {
-            entry.Faces[t] = face(t);
-            for (int k = 0; k < 3; ++k)
-                entry.FaceSums[static_cast<std::size_t>(tris[3 * t + static_cast<std::size_t>(k)])] +=
-                    entry.Faces[t];
+        const auto n = static_cast<unsigned>(mesh.vertices.size());
+        for (std::size_t t = 0; t < entry.Faces.size(); ++t)
+            if (static_cast<unsigned>(tris[3 * t]) < n && static_cast<unsigned>(tris[3 * t + 1]) < n &&
+                static_cast<unsigned>(tris[3 * t + 2]) < n)
+                entry.Faces[t] = face(static_cast<int>(t));
+    }
+    // Byte flags, cleared through the lists afterwards: a small footprint beside the vertex data.
+    std::uint8_t* triangleListed = entry.TriangleTouched.data();
+    std::uint8_t* vertexListed = entry.Touched.data();
+    host::Vector3* faces = entry.Faces.data();
+    // The triangles with a moved corner, each once; then their faces and their corners, each once.
+    int* redo = entry.Redo.data();
+    int redoCount = 0;
+    for (int c = 0; c < entry.MovedCount; ++c) {
+        const int m = entry.MovedList[static_cast<std::size_t>(c)];
+        for (int a = start[m]; a < start[m + 1]; ++a) {
+            const int t = around[a];
+            redo[redoCount] = t;
+            redoCount += triangleListed[t] == 0;
+            triangleListed[t] = 1;
         }
     }
-    if (++entry.Stamp == 0) {  // the stamps wrapped: start them over
-        std::fill(entry.Touched.begin(), entry.Touched.end(), 0u);
-        std::fill(entry.TriangleTouched.begin(), entry.TriangleTouched.end(), 0u);
-        entry.Stamp = 1;
-    }
-    const std::uint32_t stamp = entry.Stamp;
-    // Each triangle with a moved corner changes its face; its corners' sums take the difference.
-    entry.Affected.clear();
-    for (int m : entry.MovedList)
-        for (int a = entry.TriangleStart[static_cast<std::size_t>(m)];
-             a < entry.TriangleStart[static_cast<std::size_t>(m) + 1]; ++a) {
-            const auto t = static_cast<std::size_t>(entry.Triangles[static_cast<std::size_t>(a)]);
-            if (entry.TriangleTouched[t] == stamp) continue;
-            entry.TriangleTouched[t] = stamp;
-            const host::Vector3 now = face(t);
-            const host::Vector3 change = now - entry.Faces[t];
-            entry.Faces[t] = now;
-            for (int k = 0; k < 3; ++k) {
-                const auto u = static_cast<std::size_t>(tris[3 * t + static_cast<std::size_t>(k)]);
-                entry.FaceSums[u] += change;
-                if (entry.Touched[u] == stamp) continue;
-                entry.Touched[u] = stamp;
-                entry.Affected.push_back(static_cast<int>(u));
-            }
+    int* affected = entry.Affected.data();
+    int affectedCount = 0;
+    for (int r = 0; r < redoCount; ++r) {
+        const int t = redo[r];
+        faces[t] = face(t);
+        for (int k = 0; k < 3; ++k) {
+            const int u = tris[3 * t + k];
+            affected[affectedCount] = u;
+            affectedCount += vertexListed[u] == 0;
+            vertexListed[u] = 1;
         }
-    for (int u : entry.Affected)
-        mesh.normals[static_cast<std::size_t>(u)] = entry.FaceSums[static_cast<std::size_t>(u)].Normalized();
+    }
+    // Summed from zero in triangle order, as a whole recalculation sums them, so the normals come
+    // out the same to the bit however many dents went before.
+    for (int c = 0; c < affectedCount; ++c) {
+        const int u = affected[c];
+        host::Vector3 sum;
+        for (int a = start[u]; a < start[u + 1]; ++a)
+            sum += faces[around[a]];
+        mesh.normals[static_cast<std::size_t>(u)] = sum.Normalized();
+        vertexListed[u] = 0;
+    }
+    for (int r = 0; r < redoCount; ++r)
+        triangleListed[redo[r]] = 0;
 }
 
 void VehicleDamageController::FinalizeDamage() {
@@ -404,8 +476,8 @@ void VehicleDamageController::FinalizeDamage() {
             const host::Vector3 oldLo = mesh.bounds.Min(), oldHi = mesh.bounds.Max();
             host::Vector3 lo = oldLo, hi = oldHi;
             bool rescan = false;
-            for (int m : entry.MovedList) {
-                const auto i = static_cast<std::size_t>(m);
+            for (int c = 0; c < entry.MovedCount; ++c) {
+                const auto i = static_cast<std::size_t>(entry.MovedList[static_cast<std::size_t>(c)]);
                 const host::Vector3& was = mesh.vertices[i];
                 rescan = rescan || was.x <= oldLo.x || was.y <= oldLo.y || was.z <= oldLo.z ||
                          was.x >= oldHi.x || was.y >= oldHi.y || was.z >= oldHi.z;
@@ -420,15 +492,18 @@ void VehicleDamageController::FinalizeDamage() {
                     hi = host::Max(hi, v);
                 }
             }
-            if (CalculateNormals) UpdateNormals(entry);
+            if (CalculateNormals)
+                UpdateNormals(entry);
+            else
+                entry.Faces.clear();  // they no longer follow: taken again when normals are back
             mesh.bounds = host::Bounds::FromMinMax(lo, hi);
             mesh.MarkChanged();  // renderers and colliders take the new shape
         }
         if (host::MeshCollider* collider = entry.MeshCollider.Get())
             if (collider->SharedMesh() != entry.Mesh) collider->SetSharedMesh(entry.Mesh);
-        for (int i : entry.MovedList)
-            entry.Moved[static_cast<std::size_t>(i)] = 0;
-        entry.MovedList.clear();
+        for (int c = 0; c < entry.MovedCount; ++c)
+            entry.Moved[static_cast<std::size_t>(entry.MovedList[static_cast<std::size_t>(c)])] = 0;
+        entry.MovedCount = 0;
         entry.Damaged = false;
     }
     for (DamageableObjectData& acc : DamageableObjects)

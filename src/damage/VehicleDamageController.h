@@ -113,6 +113,9 @@ private:
     void UpdateNormals(DamageMeshData& entry);
 
     bool started_ = false;
+    // A contact's vertices within its radius and their squared distances, sized for the largest mesh.
+    std::vector<int> near_;
+    std::vector<float> nearDistance_;
 };
 
 }  // namespace Zorvan

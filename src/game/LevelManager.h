@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "host/core/Component.h"
+#include "host/core/Host.h"
 #include "host/reflect/Fields.h"
 
 // A button target that loads the scene named `gidilecekLevel`.

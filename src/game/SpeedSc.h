@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "host/core/Component.h"
+#include "host/core/Host.h"
 #include "host/core/Node.h"
 #include "host/core/Ref.h"
 #include "host/reflect/Fields.h"

@@ -208,12 +208,12 @@ TEST(BadDataScene, KeysStayInsideTheAssetsFolder) {
         EXPECT_EQ(r.err.find("root:"), std::string::npos) << r.err;
     }
     // An asset key through a field.
-    const std::string text =
-        assets.Replace("templates/sedan.json", "\"materials/car_glass\"", "\"../materials/car_glass\"");
+    const std::string scene = "scenes/proving_ground.json";
+    const std::string text = assets.Replace(scene, "\"materials/pg_asphalt\"", "\"../materials/pg_asphalt\"");
     ExpectRefused(
-        Zorvan(assets, {"check", assets.Path("templates/sedan.json")}),
-        assets.Path("templates/sedan.json") + ":" + Where(text, "\"../materials/car_glass\"") +
-            ": MeshRenderer.MaterialAssets[0]: asset key '../materials/car_glass' leaves the assets folder",
+        Zorvan(assets, {"check", assets.Path(scene)}),
+        assets.Path(scene) + ":" + Where(text, "\"../materials/pg_asphalt\"") +
+            ": MeshRenderer.MaterialAssets[0]: asset key '../materials/pg_asphalt' leaves the assets folder",
         "asset key");
 }
 
@@ -239,10 +239,13 @@ TEST(BadDataScene, NonsenseValuesAreRefusedWhereTheyAreWritten) {
          "RigidBody.Mass: must be from 0.001 to 10000000, got 1e-30"},
         {sedan, "\"Mass\": 1400", "\"Mass\": 1e30", "1e30",
          "RigidBody.Mass: must be from 0.001 to 10000000, got 1e+30"},
-        {sedan, "\"Radius\": 0.32", "\"Radius\": 0", "0,",
-         "WheelCollider.Radius: must be from 0.001 to 100, got 0"},
-        {sedan, "\"Radius\": 0.32", "\"Radius\": -0.32", "-0.32",
-         "WheelCollider.Radius: must be from 0.001 to 100, got -0.32"},
+        {sedan, "\"SuspensionDistance\": 0.22", "\"SuspensionDistance\": -0.22", "-0.22",
+         "WheelCollider.SuspensionDistance: must be from 0 to 100, got -0.22"},
+        {sedan, "\"WheelRadius\": 0.32", "\"WheelRadius\": -0.32", "-0.32",
+         "CarBody.Params.WheelRadius: must be from 0 to 50, got -0.32"},
+        {sedan, "\"Wheelbase\": 2.75", "\"Wheelbase\": 4.5", "4.5",
+         "CarBody.Params.Wheelbase: 4.5 m plus the front overhang (0.9 m) leaves no rear overhang in a 4.7 m "
+         "body"},
         {sedan, "\"GearsRatio\": [", "[0, 0, 0]", "[0, 0, 0]",
          "CarController.Gearbox.GearsRatio: must not be all 0", true},
         {sedan, "\"GearsRatio\": [", "[]", "[]",

@@ -18,7 +18,7 @@
 #include "host/core/Node.h"
 #include "host/input/Input.h"
 #include "host/input/KeyCode.h"
-#include "host/physics/BoxCollider.h"
+#include "host/physics/MeshCollider.h"
 #include "host/render/QualitySettings.h"
 #include "vehicle/CarController.h"
 
@@ -102,12 +102,14 @@ private:
         Zorvan::CarController* car = Car();
         Zorvan::CameraController* rig = Rig();
         if (!car || !rig || !rig->MainCamera) return false;
-        const host::BoxCollider* box = car->GetNode().GetComponent<host::BoxCollider>();
-        if (!box) return false;
+        // The car's collider is its body's hull, built in the car's own frame.
+        const auto* hull = car->GetNode().GetComponentInChildren<host::MeshCollider>();
+        if (!hull || !hull->SharedMesh()) return false;
+        const host::Bounds& box = hull->SharedMesh()->bounds;
         const Vector3 p =
-            car->GetNode().InverseTransformPoint(rig->MainCamera->GetNode().Position()) - box->Center;
-        return std::abs(p.x) < box->Size.x / 2 && std::abs(p.y) < box->Size.y / 2 &&
-               std::abs(p.z) < box->Size.z / 2;
+            car->GetNode().InverseTransformPoint(rig->MainCamera->GetNode().Position()) - box.center;
+        return std::abs(p.x) < box.extents.x && std::abs(p.y) < box.extents.y &&
+               std::abs(p.z) < box.extents.z;
     }
 
     static app::GameOptions Options() {

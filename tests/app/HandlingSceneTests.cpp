@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/ShippedCar.h"
-#include "host/physics/BoxCollider.h"
+#include "host/physics/MeshCollider.h"
 #include "host/wheels/WheelCollider.h"
 #include "vehicle/Wheel.h"
 
@@ -350,15 +350,16 @@ TEST_P(Handling, AfterASpinFullThrottleDrivesOffForwards) {
 TEST_P(Handling, BarrierImpactNeitherPassesNorLaunchesNorSinksIn) {
     for (float kmh : {60.0f, 120.0f, 200.0f, 250.0f}) {
         ASSERT_TRUE(Start(app::CarSession::Pose{{0, 0.3f, 215}, host::Quaternion::Identity()}));
-        const host::BoxCollider* box = Car().GetNode().GetComponent<host::BoxCollider>();
-        ASSERT_NE(box, nullptr);
-        const float nose = box->Center.z + box->Size.z / 2;
+        const auto* hull = Car().GetNode().GetComponentInChildren<host::MeshCollider>();
+        ASSERT_TRUE(hull && hull->SharedMesh());
+        const host::Bounds box = hull->SharedMesh()->bounds;
+        const float nose = box.Max().z;
         const float y0 = Position().y;
         Car().RB->SetVelocity({0, 0, kmh * kKmh});
         float deepest = -1e9f, highest = 0, impact = 0;
         While(4, [&] {
             if (deepest < 249) impact = Speed();
-            deepest = std::max(deepest, Car().GetNode().TransformPoint({0, box->Center.y, nose}).z);
+            deepest = std::max(deepest, Car().GetNode().TransformPoint({0, box.center.y, nose}).z);
             highest = std::max(highest, Position().y - y0);
             return true;
         });

@@ -326,6 +326,17 @@ TEST(BodyBuilderTest, CarBodyPutsTheBodyUnderItsNodeOnce) {
               std::string::npos)
         << errors[0];
     EXPECT_NE(errors[1].find("CarBody.Params.Length: expected number"), std::string::npos) << errors[1];
+    // Each number in range, the whole not a body: reported at the field, as a run would refuse it.
+    folder.Write("templates/misfit.json", R"({"name": "Misfit", "components": [
+      {"type": "CarBody", "Params": {"Wheelbase": 5.2, "Doors": 3}}]})");
+    const auto misfit = engine::CheckFile(folder.Root() / "templates/misfit.json", t.Registry());
+    ASSERT_EQ(misfit.size(), 2u);
+    EXPECT_NE(misfit[0].find("misfit.json:2:51: CarBody.Params.Wheelbase: 5.2 m plus the front overhang"),
+              std::string::npos)
+        << misfit[0];
+    EXPECT_NE(misfit[1].find("misfit.json:2:65: CarBody.Params.Doors: 3 (expected 2 or 4)"),
+              std::string::npos)
+        << misfit[1];
 
     host::Node& car = t.host.CreateNode("Car");
     auto* body = car.AddComponent<content::CarBody>();  // wakes at once: the saloon's defaults

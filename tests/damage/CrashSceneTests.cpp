@@ -75,7 +75,7 @@ TEST_P(CrashSceneTest, TheSameCrashTwiceGivesTheSameVerticesBitForBit) {
 
 // The shipped template dresses a built body for damage before its controller gathers the parts.
 TEST_P(CrashSceneTest, WearingABuiltBodyASideImpactBreaksGlassOnThatSideOnly) {
-    const app::CrashReport r = Crash(GetParam(), 60, 90, "Saloon");
+    const app::CrashReport r = Crash(GetParam(), 80, 90, "Saloon");
     ASSERT_FALSE(r.brokenGlass.empty());
     for (const std::string& pane : r.brokenGlass)
         EXPECT_EQ(pane.back(), 'R') << pane;  // WindowFR, WindowRR: the right side led

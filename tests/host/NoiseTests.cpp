@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "host/math/Noise.h"
@@ -62,4 +64,38 @@ TEST(NoiseTest, IsRepeatableAndDependsOnBothAxes) {
         EXPECT_GE(v, 0.0f);
         EXPECT_LE(v, 1.0f);
     }
+}
+
+TEST(NoiseTest, FourAtOnceGiveTheBitsOfOneAtATime) {
+    // Lanes across cell edges, at zero of either sign, far out and not finite (the scalar path).
+    const float xs[] = {0.5f,
+                        -0.0f,
+                        -1.0f,
+                        3.7f,
+                        -12.25f,
+                        255.99f,
+                        256.0f,
+                        -0.001f,
+                        1e8f,
+                        2e9f,
+                        std::numeric_limits<float>::infinity(),
+                        0.3f};
+    const float ys[] = {0.5f, 0.25f,  -0.0f, -1.2f, 100.75f, -255.5f,
+                        7.0f, 0.999f, -3.5f, 0.5f,  0.5f,    std::numeric_limits<float>::quiet_NaN()};
+    for (std::size_t at = 0; at < std::size(xs); at += 4) {
+        float out[4];
+        host::PerlinNoise4(xs + at, ys + at, out);
+        for (std::size_t i = 0; i < 4; ++i) {
+            const float one = PerlinNoise(xs[at + i], ys[at + i]);
+            EXPECT_EQ(std::memcmp(&out[i], &one, sizeof one), 0) << xs[at + i] << "," << ys[at + i];
+        }
+    }
+    for (float y = -3.0f; y < 3.0f; y += 0.37f)
+        for (float x = -3.0f; x < 3.0f; x += 0.25f) {
+            const float x4[4] = {x, x + 0.061f, -x, x * 7.3f}, y4[4] = {y, -y, y + 0.5f, y * 3.1f};
+            float out[4];
+            host::PerlinNoise4(x4, y4, out);
+            for (int i = 0; i < 4; ++i)
+                ASSERT_EQ(out[i], PerlinNoise(x4[i], y4[i])) << x4[i] << "," << y4[i];
+        }
 }

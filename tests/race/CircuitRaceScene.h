@@ -2,6 +2,8 @@
 
 // The shipped circuit with its grid emptied, for placing AI cars by hand.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 #include "ai/AIPath.h"

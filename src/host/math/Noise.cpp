@@ -1,14 +1,9 @@
 #include "host/math/Noise.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
+namespace host::noise_detail {
 
-namespace host {
-
-namespace {
 // Ken Perlin's reference permutation, so the pattern never depends on a seed or a library.
-constexpr std::uint8_t Permutation[256] = {
+extern const std::uint8_t PerlinPermutation[256] = {
     151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103, 30,
     69,  142, 8,   99,  37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,  197, 62,
     94,  252, 219, 203, 117, 35,  11,  32,  57,  177, 33,  88,  237, 149, 56,  87,  174, 20,  125, 136,
@@ -23,63 +18,4 @@ constexpr std::uint8_t Permutation[256] = {
     181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,  45,  127, 4,   150, 254, 138, 236, 205, 93,
     222, 114, 67,  29,  24,  72,  243, 141, 128, 195, 78,  66,  215, 61,  156, 180};
 
-int Hash(int i) {
-    return Permutation[i & 255];
-}
-
-float Fade(float t) {
-    return t * t * t * (t * (t * 6 - 15) + 10);
-}
-
-float Lerp(float a, float b, float t) {
-    return a + t * (b - a);
-}
-
-// Eight gradients: the four diagonals and the four axes.
-float Grad(int hash, float x, float y) {
-    switch (hash & 7) {
-        case 0:
-            return x + y;
-        case 1:
-            return -x + y;
-        case 2:
-            return x - y;
-        case 3:
-            return -x - y;
-        case 4:
-            return x;
-        case 5:
-            return -x;
-        case 6:
-            return y;
-        default:
-            return -y;
-    }
-}
-
-// The lattice cell index modulo 256; fmod is exact, so huge inputs cannot overflow an int.
-int Cell(float floored) {
-    return static_cast<int>(std::fmod(floored, 256.0f)) & 255;
-}
-}  // namespace
-
-float PerlinNoise(float x, float y) {
-    if (!std::isfinite(x) || !std::isfinite(y)) return 0.5f;
-    const float fx = std::floor(x);
-    const float fy = std::floor(y);
-    const int X = Cell(fx);
-    const int Y = Cell(fy);
-    const float dx = x - fx;
-    const float dy = y - fy;
-    const float u = Fade(dx);
-    const float v = Fade(dy);
-
-    const int a = Hash(X) + Y;
-    const int b = Hash(X + 1) + Y;
-    const float bottom = Lerp(Grad(Hash(a), dx, dy), Grad(Hash(b), dx - 1, dy), u);
-    const float top = Lerp(Grad(Hash(a + 1), dx, dy - 1), Grad(Hash(b + 1), dx - 1, dy - 1), u);
-    const float n = Lerp(bottom, top, v);
-    return std::clamp(0.5f + 0.5f * n, 0.0f, 1.0f);
-}
-
-}  // namespace host
+}  // namespace host::noise_detail

@@ -4,6 +4,7 @@
 // hashing. Only the .cpp files that run a visitor include it.
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -152,6 +153,12 @@ template <class T>
 concept HasFields = requires {
     T::Fields();
 };
+// A record whose fields are each in range may still not fit together (a wheelbase longer than the
+// body): RecordProblems lists such faults as "Field: what is wrong", reported like a range fault.
+template <class T>
+concept HasRecordProblems = requires(const T& v) {
+    { T::RecordProblems(v) } -> std::convertible_to<std::vector<std::string>>;
+};
 template <class T>
 concept HasReflectedMember = requires {
     T::ReflectedMember();
@@ -264,6 +271,16 @@ void Visit(FieldVisitor& v, std::string_view name, T& value) {
     } else if constexpr (detail::HasFields<T>) {
         if (!v.BeginRecord(name)) return;
         VisitFields(v, value);
+        if constexpr (detail::HasRecordProblems<T>) {
+            for (const std::string& problem : T::RecordProblems(value)) {
+                const std::size_t colon = problem.find(": ");
+                if (colon == std::string::npos)
+                    v.OutOfRange(std::string_view{}, -1, problem);
+                else
+                    v.OutOfRange(std::string_view(problem).substr(0, colon), -1,
+                                 std::string_view(problem).substr(colon + 2));
+            }
+        }
         v.EndRecord();
     } else {
         static_assert(sizeof(T) == 0, "this field type cannot be reflected");
