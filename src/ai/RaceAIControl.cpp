@@ -33,14 +33,17 @@ void RaceAIControl::Start() {
     const host::Vector3 s = Car->Bounds.Size();
     const host::Vector3 c = Car->Bounds.center;
     const float h = HitPointHeight();
-    MainHitPoints[0] = {-(s.x / 2 + OffsetForMainHitPoints()), h, s.z / 2};
-    MainHitPoints[1] = {+(s.x / 2 + OffsetForMainHitPoints()), h, s.z / 2};
+    // A built body's origin sits between its axles, not at the middle of its length, so the
+    // nose and tail are taken from the bounds' centre.
+    const float nose = c.z + s.z / 2, tail = c.z - s.z / 2;
+    MainHitPoints[0] = {-(s.x / 2 + OffsetForMainHitPoints()), h, nose};
+    MainHitPoints[1] = {+(s.x / 2 + OffsetForMainHitPoints()), h, nose};
     // The centre ray starts at the nose, CentreRayLead behind where its reach is counted from:
     // starting there, a car closer than that ahead was inside the ray's start, seen by no ray, and
     // the driver stopped deferring to it and pushed.
-    MainHitPoints[2] = {c.x, h, s.z / 2};
-    AdditionalHitPoints[0] = {-(s.x / 2 + OffsetForAdditionalHitPoints()), h, -s.z / 2};
-    AdditionalHitPoints[1] = {+(s.x / 2 + OffsetForAdditionalHitPoints()), h, -s.z / 2};
+    MainHitPoints[2] = {c.x, h, nose};
+    AdditionalHitPoints[0] = {-(s.x / 2 + OffsetForAdditionalHitPoints()), h, tail};
+    AdditionalHitPoints[1] = {+(s.x / 2 + OffsetForAdditionalHitPoints()), h, tail};
 }
 
 host::Vector3 RaceAIControl::MainDirection(int k) const {

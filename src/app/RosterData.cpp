@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "content/BodyBuilder.h"
+#include "content/BodyModel.h"
 #include "content/CarBody.h"
 #include "game/Roster.h"
 #include "host/physics/RigidBody.h"
@@ -33,9 +35,20 @@ std::vector<RosterEntry> ReadRoster(host::Host& host) {
                 e.power = std::max(e.power, c->Engine.MaxMotorTorque * turbo * k.value * k.time * 1000 * 2 *
                                                 3.14159265f / 60 / 1000);
         }
+        // A built body places the wheels when it wakes, at its own spots; until then they sit
+        // where the template left them, perhaps at the origin.
+        const auto model = body && e.bodyProblems.empty()
+                               ? content::BuildBody(content::ResolveBodyParams(body->Params))
+                               : nullptr;
+        const auto axleZ = [&](const host::Node& node) {
+            if (model)
+                for (const content::WheelSpot& spot : model->wheels)
+                    if (spot.name == node.Name()) return spot.centre.z;
+            return node.LocalPosition().z;
+        };
         bool front = false, rear = false;
         for (const auto* wheel : root->GetComponentsInChildren<Zorvan::Wheel>(true))
-            if (wheel->DriveWheel) (wheel->GetNode().LocalPosition().z > 0 ? front : rear) = true;
+            if (wheel->DriveWheel) (axleZ(wheel->GetNode()) > 0 ? front : rear) = true;
         e.drive = front && rear ? "AWD" : (front ? "FWD" : (rear ? "RWD" : "none"));
         host.Destroy(*root);
         out.push_back(std::move(e));

@@ -39,10 +39,12 @@ struct EngineCharacter {
     double roughness;     // combustion and intake noise
 };
 
-constexpr std::array<EngineCharacter, 3> Characters = {{
+constexpr std::array<EngineCharacter, 5> Characters = {{
     {"smooth", 0.05, 0.0, 0.06},   // an inline six: clean, even pulses
     {"raspy", 0.16, 0.05, 0.16},   // a small four: buzzy, busy, noisy
     {"burbly", 0.12, 0.45, 0.10},  // a big V8: lumpy half-orders under the firing
+    {"diesel", 0.10, 0.12, 0.45},  // compression ignition: a hard knock clattering on every firing
+    {"electric", 0.0, 0.0, 0.01},  // a motor: a clean whine, no combustion at all
 }};
 
 struct EngineLayerShape {

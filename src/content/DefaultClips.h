@@ -23,7 +23,8 @@ struct DefaultClip {
 inline constexpr std::string_view ClipKeyPrefix = "clip:";
 
 // Engine layers are also made to order, "clip:engine/<cylinders>/<character>/<layer>"
-// ("clip:engine/6/smooth/low"): character smooth, raspy or burbly, layer low, medium or high.
+// ("clip:engine/6/smooth/low"): character smooth, raspy, burbly, diesel or electric (for which
+// the "cylinders" are the motor's whine order), layer low, medium or high.
 // Every engine layer fires at EngineFiringHz played at pitch 1, so a car whose engine pitch runs
 // from cylinders × MinRPM ÷ 120 ÷ EngineFiringHz to the same at MaxRPM sounds its true firing
 // frequency (cylinders × rpm ÷ 120) at every engine speed.

@@ -36,6 +36,12 @@ void CarSFX::Start() {
     }
     if (!Car->Engine.EnableBoost && BoostSource) BoostSource->Stop();
     if (!Car->Engine.EnableTurbo && TurboSource) TurboSource->Stop();
+    if (EngineCylinders > 0) {
+        // A four-stroke fires every cylinder once in two turns.
+        const float perRpm = static_cast<float>(EngineCylinders) / 120 / EngineClipFiringHz;
+        MinEnginePitch = Car->MinRPM() * perRpm;
+        MaxEnginePitch = Car->MaxRPM() * perRpm;
+    }
     // Backfires pick their pop from a stream of their own, so the car's sound never moves the
     // scene's random numbers.
     random_.Seed(0x5fd1'b0a3ull ^ Car->InstanceId());

@@ -22,6 +22,10 @@ public:
     host::AssetRef<host::AudioClip> HighEngineClip;
     float MinEnginePitch = 0.5f;
     float MaxEnginePitch = 1.5f;
+    // Above zero, the pitches above are worked out at start from the car's own rev range, so the
+    // engine clips (which fire at EngineClipFiringHz at pitch 1) sound cylinders × rpm ÷ 120 Hz.
+    int EngineCylinders = 0;
+    float EngineClipFiringHz = 150;
     host::Ref<host::AudioSource> TurboSource;
     host::AssetRef<host::AudioClip> TurboBlowOffClip;
     float MaxBlowOffVolume = 0.5f;
@@ -39,8 +43,9 @@ public:
                 ZORVAN_FIELD(CarSFX, EngineSourceRef), ZORVAN_FIELD(CarSFX, LowEngineClip),
                 ZORVAN_FIELD(CarSFX, MediumEngineClip), ZORVAN_FIELD(CarSFX, HighEngineClip),
                 ZORVAN_FIELD(CarSFX, MinEnginePitch).Finite(), ZORVAN_FIELD(CarSFX, MaxEnginePitch).Finite(),
-                ZORVAN_FIELD(CarSFX, TurboSource), ZORVAN_FIELD(CarSFX, TurboBlowOffClip),
-                ZORVAN_FIELD(CarSFX, MaxBlowOffVolume).Finite(),
+                ZORVAN_FIELD(CarSFX, EngineCylinders).AtLeast(0),
+                ZORVAN_FIELD(CarSFX, EngineClipFiringHz).Positive(), ZORVAN_FIELD(CarSFX, TurboSource),
+                ZORVAN_FIELD(CarSFX, TurboBlowOffClip), ZORVAN_FIELD(CarSFX, MaxBlowOffVolume).Finite(),
                 ZORVAN_FIELD(CarSFX, MinTimeBetweenBlowOffSounds).AtLeast(0),
                 ZORVAN_FIELD(CarSFX, MaxTurboVolume).Finite(), ZORVAN_FIELD(CarSFX, MinTurboPith).Finite(),
                 ZORVAN_FIELD(CarSFX, MaxTurboPith).Finite(), ZORVAN_FIELD(CarSFX, BoostSource),

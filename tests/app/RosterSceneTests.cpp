@@ -10,7 +10,12 @@
 #include "app/Game.h"
 #include "app/RosterData.h"
 #include "content/CarBody.h"
+#include "content/DefaultClips.h"
+#include "feedback/CarSFX.h"
+#include "host/core/Node.h"
+#include "host/math/Quaternion.h"
 #include "host/reflect/Resources.h"
+#include "vehicle/CarController.h"
 
 namespace {
 
@@ -28,11 +33,12 @@ TEST(RosterScene, SixtyOneDistinctCarsListedInOrder) {
     app::Game game(Shipped());
     const std::vector<app::RosterEntry> cars = app::ReadRoster(game.Host());
     ASSERT_EQ(cars.size(), 61u);
-    std::set<std::string> names, sheets, styles;
+    std::set<std::string> names, sheets, styles, drives;
     for (const app::RosterEntry& c : cars) {
         names.insert(c.name);
         sheets.insert(std::to_string(c.mass) + "/" + std::to_string(c.power) + c.drive);
         styles.insert(c.style);
+        drives.insert(c.drive);
         EXPECT_NE(c.style, "-") << c.key;
         EXPECT_GT(c.power, 20) << c.key;
         EXPECT_TRUE(c.bodyProblems.empty()) << c.key << ": " << ::testing::PrintToString(c.bodyProblems);
@@ -40,6 +46,7 @@ TEST(RosterScene, SixtyOneDistinctCarsListedInOrder) {
     EXPECT_EQ(names.size(), 61u);
     EXPECT_EQ(sheets.size(), 61u);
     EXPECT_GE(styles.size(), 9u);  // every kind of car but bikes and trailers
+    EXPECT_EQ(drives, (std::set<std::string>{"AWD", "FWD", "RWD"}));
     EXPECT_EQ(game.ErrorCount(), 0);
 
     const app_test::Result list =
@@ -51,6 +58,46 @@ TEST(RosterScene, SixtyOneDistinctCarsListedInOrder) {
         ASSERT_TRUE(std::getline(lines, line));
         EXPECT_EQ(line, c.key);
     }
+}
+
+// Every car wakes with an engine of its own: the clips its sound plays are made for its cylinder
+// count, and at idle the pitch sounds the firing frequency of its own MinRPM (at the red line, its
+// MaxRPM). Muscle cars burble as V8s; the sound of one car is not the sound of the whole roster.
+TEST(RosterScene, EveryCarSoundsItsOwnEngine) {
+    app::Game game(Shipped());
+    std::set<std::string> engines;
+    float x = 0;
+    for (const app::RosterEntry& c : app::ReadRoster(game.Host())) {
+        SCOPED_TRACE(c.key);
+        host::Node* root = host::Instantiate(game.Host(), c.key, host::Vector3{x += 10, 20, 0},
+                                             host::Quaternion::Identity());
+        ASSERT_NE(root, nullptr);
+        game.Host().Frame(1.0f / 60);
+        const auto* car = root->GetComponent<Zorvan::CarController>();
+        const auto* sfx = root->GetComponentInChildren<Zorvan::CarSFX>();
+        ASSERT_TRUE(car && sfx);
+        // "clip:engine/<cylinders>/<character>/low"
+        const std::string low = sfx->LowEngineClip.Key();
+        const std::string prefix = "clip:engine/";
+        ASSERT_EQ(low.rfind(prefix, 0), 0u) << low;
+        const std::size_t slash = low.find('/', prefix.size());
+        const int cylinders = std::stoi(low.substr(prefix.size(), slash - prefix.size()));
+        const std::string engine = low.substr(prefix.size(), low.rfind('/') - prefix.size());
+        engines.insert(engine);
+        EXPECT_EQ(sfx->EngineCylinders, cylinders);
+        EXPECT_EQ(sfx->MediumEngineClip.Key(), "clip:engine/" + engine + "/medium");
+        EXPECT_EQ(sfx->HighEngineClip.Key(), "clip:engine/" + engine + "/high");
+        ASSERT_EQ(sfx->EngineSources.size(), 3u);
+        const auto idleHz = [&](float pitch) { return pitch * content::EngineFiringHz; };
+        EXPECT_NEAR(idleHz(sfx->MinEnginePitch), cylinders * car->MinRPM() / 120, 0.01);
+        EXPECT_NEAR(idleHz(sfx->MaxEnginePitch), cylinders * car->MaxRPM() / 120, 0.05);
+        if (c.style == "Muscle") {
+            EXPECT_EQ(engine, "8/burbly");
+        }
+        game.Host().Destroy(*root);
+    }
+    EXPECT_GE(engines.size(), 12u) << ::testing::PrintToString(engines);
+    EXPECT_EQ(game.ErrorCount(), 0);
 }
 
 }  // namespace

@@ -127,10 +127,9 @@ TEST(DefaultClips, EnginesAreMadeByCylindersAndCharacter) {
         const char* name;
         int cylinders;
     };
-    const Case cases[] = {{"engine/4/raspy/low", 4},
-                          {"engine/6/smooth/medium", 6},
-                          {"engine/8/burbly/high", 8},
-                          {"engine/3/raspy/high", 3}};
+    const Case cases[] = {{"engine/4/raspy/low", 4},   {"engine/6/smooth/medium", 6},
+                          {"engine/8/burbly/high", 8}, {"engine/3/raspy/high", 3},
+                          {"engine/4/diesel/low", 4},  {"engine/4/electric/medium", 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ClipPtr clip = content::MakeDefaultClip(c.name);

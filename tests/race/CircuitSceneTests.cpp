@@ -10,6 +10,7 @@
 #include "host/core/Node.h"
 #include "host/core/Time.h"
 #include "host/physics/BoxCollider.h"
+#include "host/physics/Collider.h"
 #include "race/RaceTracker.h"
 #include "vehicle/CarController.h"
 
@@ -169,6 +170,29 @@ TEST(CircuitScene, CarsInTheGravelOrTurnedRoundRejoin) {
 // and they never touch. Off for now: the sedan catches the hatch at the end of the straight and
 // touches it three times in the bends that follow, where there is no room to pass and its
 // aggressiveness (0.8) keeps it close behind.
+// A built body's origin lies between its axles, not halfway along it: the front rays still
+// start at its nose and the rear side rays at its tail.
+TEST(CircuitScene, ObstacleRaysStartAtTheEndsOfTheShippedBodies) {
+    Circuit c;
+    float d = 50;
+    for (const char* car : {"sedan", "hatch"}) {
+        Zorvan::RaceAIControl& driver = c.AddCar(d += 20, 0, 0, car);
+        c.Step();
+        host::Bounds hull;
+        for (const host::Collider* collider : driver.GetNode().GetComponentsInChildren<host::Collider>())
+            if (collider->LocalBounds().Size().z > hull.Size().z) hull = collider->LocalBounds();
+        const float nose = hull.center.z + hull.extents.z, tail = hull.center.z - hull.extents.z;
+        for (const host::Vector3& p : driver.MainHitPoints) {
+            EXPECT_GE(p.z, nose) << car;
+            EXPECT_LT(p.z, nose + 0.1f) << car;
+        }
+        for (const host::Vector3& p : driver.AdditionalHitPoints) {
+            EXPECT_LE(p.z, tail) << car;
+            EXPECT_GT(p.z, tail - 0.1f) << car;
+        }
+    }
+}
+
 TEST(CircuitScene, DISABLED_FasterCarOvertakesASlowerOneWithoutContact) {
     Circuit c;
     Zorvan::RaceAIControl& slow = c.AddCar(400, 0, 0, "hatch", "ai/easy");
