@@ -10,6 +10,7 @@
 #include "foundation/ICarControl.h"
 #include "foundation/MathExtentions.h"
 #include "foundation/OtherExtentions.h"
+#include "game/PauseMenu.h"
 #include "game/PlayerController.h"
 #include "host/audio/AudioListener.h"
 #include "host/core/Host.h"
@@ -153,7 +154,7 @@ void GameController::Start() {
 
 void GameController::Update() {
     const host::Input* input = GetHost().Service<host::Input>();
-    if (!input) return;
+    if (!input || PauseMenu::IsPaused(GetHost())) return;
     if (input->GetKeyDown(host::KeyCode::F2)) TryResetCar();
     if (input->GetKeyDown(host::KeyCode::F3)) RestartScene();
     if (input->GetKeyDown(host::KeyCode::N)) SetNextCar();

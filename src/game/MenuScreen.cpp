@@ -1,5 +1,8 @@
 #include "game/MenuScreen.h"
 
+#include <utility>
+#include <vector>
+
 #include "host/core/Application.h"
 #include "host/core/Host.h"
 #include "host/input/Input.h"
@@ -16,6 +19,12 @@ void MenuScreen::Start() {
         });
     if (SettingsButton) settings_ = SettingsButton->OnClick.Subscribe([this] { ToggleSettings(); });
     if (QuitButton) quit_ = QuitButton->OnClick.Subscribe([this] { Quit(); });
+    if (Scenes) {
+        std::vector<host::Ref<host::UiButton>> buttons;
+        for (const Menu::ButtonScene& entry : Scenes->ButtonScenes)
+            buttons.push_back(entry.Btn);
+        scenes_.SetButtons(std::move(buttons));
+    }
 }
 
 void MenuScreen::ToggleSettings() {
@@ -37,6 +46,8 @@ void MenuScreen::Update() {
     if (Manager && down(K::LeftArrow, K::A, K::GamepadLeftShoulder)) Manager->ikinciArabaraRakamAzalt();
     if (down(K::S, K::GamepadY)) ToggleSettings();
     if (down(K::Q, K::GamepadBack)) Quit();
-    if (Scenes && !Scenes->ButtonScenes.empty() && down(K::Return, K::GamepadStart, K::GamepadA))
-        GetHost().LoadScene(Scenes->ButtonScenes.front().Scene.SceneName);
+    if (down(K::UpArrow, K::GamepadDpadUp)) scenes_.Move(-1);
+    if (down(K::DownArrow, K::GamepadDpadDown)) scenes_.Move(1);
+    // The scene button's own click loads its scene (the Menu subscribed it).
+    if (down(K::Return, K::GamepadStart, K::GamepadA)) scenes_.Press();
 }

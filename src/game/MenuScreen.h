@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "game/ButtonFocus.h"
 #include "game/Menu.h"
 #include "game/MenuMAnager.h"
 #include "host/core/Component.h"
@@ -13,8 +14,9 @@
 
 // The menu scene's controls beyond the selection and scene buttons: settings and quit buttons,
 // and keys and gamepad buttons for everything a pointer can press (Right or the right shoulder:
-// next first car; Left or the left shoulder: previous second car; Return, Start or A: the first
-// scene; S or Y: the settings panel; Q or Back: quit).
+// next first car; Left or the left shoulder: previous second car; Up / Down or the d-pad: the
+// scene, the first at the start; Return, Start or A: drive there; S or Y: the settings panel;
+// Q or Back: quit).
 class MenuScreen : public host::Component {
 public:
     host::Ref<MenuMAnager> Manager;
@@ -43,5 +45,6 @@ public:
     void Update() override;
 
 private:
+    ButtonFocus scenes_;
     host::Subscription first_, second_, settings_, quit_;
 };

@@ -11,6 +11,7 @@
 #include "game/Menu.h"
 #include "game/MenuMAnager.h"
 #include "game/MenuScreen.h"
+#include "game/PauseMenu.h"
 #include "game/PlayerController.h"
 #include "game/QualitySwitch.h"
 #include "game/Roster.h"
@@ -37,6 +38,7 @@ void RegisterGameComponents(host::ComponentRegistry& registry) {
     registry.Register<::AdsInitializer>("AdsInitializer");
     registry.Register<::AdsPacer>("AdsPacer");
     registry.Register<::MenuScreen>("MenuScreen");
+    registry.Register<::PauseMenu>("PauseMenu");
 }
 
 }  // namespace Zorvan

@@ -17,6 +17,7 @@
 #include "feedback/CarLighting.h"
 #include "feedback/TurnsStates.h"
 #include "game/GameController.h"
+#include "game/PauseMenu.h"
 #include "game/PlayerController.h"
 #include "host/core/Node.h"
 #include "host/core/Screen.h"
@@ -92,6 +93,9 @@ public:
         std::vector<host::UiButton*> out;
         for (host::UiButton* b : Panel()->GetNode().GetComponentsInChildren<host::UiButton>())
             out.push_back(b);
+        for (const PauseMenu* pause : h.FindComponents<PauseMenu>())
+            if (pause->PauseButton && pause->PauseButton->IsActiveAndEnabled())
+                out.push_back(pause->PauseButton.Get());
         return out;
     }
     // The rectangles of the HUD: the cluster's and the damage diagram's boxes, and every gauge and
