@@ -38,10 +38,13 @@ FUZZ_ARGS ?=
 fuzz: build
 	build/dev/tests/zorvan_fuzz run --seconds $(FUZZ_SECONDS) --jobs $(JOBS) $(FUZZ_ARGS)
 
+# ASAN_CTEST_ARGS: e.g. -LE slow, leaving out the long repetitions (the 20-car race) that cover no
+# code the scene tests do not.
+ASAN_CTEST_ARGS ?=
 asan: bootstrap
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS) $(ASAN_CTEST_ARGS)
 
 # What a packager builds: optimised, no tests, warnings reported but not fatal.
 release: bootstrap

@@ -48,14 +48,18 @@ public:
         ro.height = Height;
         renderer = engine::InstallRenderer(h, ro);
         if (!renderer || !h.LoadSceneNow("proving_ground")) return;
+        // A software renderer takes most of the test's time: only the frames looked at are drawn.
+        h.SetRenderHook({});
         const auto controllers = h.FindComponents<Zorvan::GameController>();
         for (int i = 0; i < 60; ++i)  // settled on its springs, the camera behind it
             h.Frame(1.0f / 60);
         car = controllers.empty() ? nullptr : controllers.front()->PlayerCar1();
     }
 
+    void Step() { h.Frame(1.0f / 60); }
     void Draw() {
-        h.Frame(1.0f / 60);
+        Step();
+        renderer->Render();
         renderer->ReadPixels(image);
     }
     int Count(const std::function<bool(const std::uint8_t*)>& pick) const {
@@ -133,6 +137,10 @@ TEST(CarBodyRender, TheChaseViewShowsTheSedansGlassAndInATurnItsWheels) {
     input->SetKey(host::KeyCode::RightArrow, true);
     int wheels = 0;
     for (int i = 0; i < 150; ++i) {
+        if (i % 5 != 4) {
+            s.Step();
+            continue;
+        }
         s.Draw();
         wheels = std::max(wheels, s.Count(Green));
     }

@@ -7,6 +7,7 @@
 
 #include "engine/render/GlContext.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/render/Renderer.h"
 #include "host/core/Application.h"
 
@@ -43,10 +44,18 @@ int Screenshot(host::Host& host, const ScreenshotOptions& options) {
         return 1;
     }
     Renderer& renderer = host.Install<Renderer>(std::move(gl));
-    host.SetRenderHook([r = &renderer] { r->Render(); });
-    if (options.onRenderer) options.onRenderer(renderer);
-    for (int i = 0; i < options.frames; ++i)
+    // Only the last frame is drawn; the ones before are collected as the renderer would (what each
+    // camera sees, the UI), which is all the game reads of a frame, without the rasterising.
+    NullRenderer standIn(host, options.width, options.height);
+    host.SetRenderHook([r = &standIn] { r->Render(); });
+    if (options.onRenderer) {
+        options.onRenderer(standIn);
+        options.onRenderer(renderer);
+    }
+    for (int i = 0; i + 1 < options.frames; ++i)
         host.Frame(options.frameTime);
+    host.SetRenderHook([r = &renderer] { r->Render(); });
+    host.Frame(options.frameTime);
     Image image;
     if (!renderer.ReadPixels(image)) {
         std::fprintf(stderr, "zorvan screenshot: cannot read the frame back\n");
