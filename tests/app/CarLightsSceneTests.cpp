@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/ShippedCar.h"
@@ -69,6 +70,44 @@ TEST_P(CarLights, HeadlightsLightTheirBeamsAndABrokenOneStaysDark) {
     EXPECT_FALSE(broken.LightIsOn());
     EXPECT_FALSE(broken.LightGO->GetNode().ActiveSelf());
     EXPECT_TRUE(lighting.MainLights[1]->LightIsOn()) << "the other one is whole";
+}
+
+// The left indicators blink half a second on, half a second off; hazard blinks both sides together.
+TEST_P(CarLights, IndicatorsBlinkAtTheirPeriodAndHazardOnBothSides) {
+    ASSERT_TRUE(Start(app_test::Straight(), GetParam()));
+    Zorvan::CarLighting& lighting = Lighting();
+    ASSERT_GE(lighting.LeftTurnLights.size(), 2u);
+    ASSERT_GE(lighting.RightTurnLights.size(), 2u);
+    auto side = [](const std::vector<host::Ref<Zorvan::LightObject>>& lamps) {
+        bool all = true, any = false;
+        for (const auto& l : lamps) {
+            all = all && l->LightIsOn();
+            any = any || l->LightIsOn();
+        }
+        return all ? '#' : any ? '?' : '.';
+    };
+    auto pattern = [&](const std::vector<host::Ref<Zorvan::LightObject>>& lamps) {
+        std::string p;
+        for (int i = 0; i < 8; ++i) {  // a mark every quarter second
+            Seconds(0.25f);
+            p += side(lamps);
+        }
+        return p;
+    };
+    lighting.TurnsEnable(Zorvan::TurnsStates::Left);
+    Seconds(0.1f);
+    EXPECT_EQ(pattern(lighting.LeftTurnLights), "#..##..#");
+    EXPECT_EQ(side(lighting.RightTurnLights), '.');
+    lighting.TurnsEnable(Zorvan::TurnsStates::Alarm);
+    Seconds(0.1f);
+    std::string left, right;
+    for (int i = 0; i < 8; ++i) {
+        Seconds(0.25f);
+        left += side(lighting.LeftTurnLights);
+        right += side(lighting.RightTurnLights);
+    }
+    EXPECT_EQ(left, "#..##..#");
+    EXPECT_EQ(right, left) << "both sides together";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, CarLights, ::testing::Values("sedan", "hatch"));
