@@ -128,9 +128,9 @@ TEST(AdvertsScene, FailingServiceLogsAndTheButtonsActAtOnce) {
 TEST(AdvertsScene, RestartBeforeTheFirstAdvertLoadedStillRestarts) {
     AdvertScene s(app::GameOptions::Ads::Local, host::RuntimePlatform::IPhone);
     s.pacer->restartWithsAdsMethods();  // nothing initialised or loaded yet
+    EXPECT_EQ(s.initializer->_gameId, "5678");  // before the restart takes the component away
     s.Frames(2);
     EXPECT_EQ(s.loads, std::vector<std::string>{"circuit"});
-    EXPECT_EQ(s.initializer->_gameId, "5678");
     const std::vector<std::string> info = s.Info();
     EXPECT_NE(std::find(info.begin(), info.end(),
                         "Error showing Ad Unit Interstitial_iOS: NotReady - no advert loaded for this unit"),
