@@ -127,7 +127,7 @@ TEST(AdvertsScene, FailingServiceLogsAndTheButtonsActAtOnce) {
 
 TEST(AdvertsScene, RestartBeforeTheFirstAdvertLoadedStillRestarts) {
     AdvertScene s(app::GameOptions::Ads::Local, host::RuntimePlatform::IPhone);
-    s.pacer->restartWithsAdsMethods();  // nothing initialised or loaded yet
+    s.pacer->restartWithsAdsMethods();          // nothing initialised or loaded yet
     EXPECT_EQ(s.initializer->_gameId, "5678");  // before the restart takes the component away
     s.Frames(2);
     EXPECT_EQ(s.loads, std::vector<std::string>{"circuit"});
