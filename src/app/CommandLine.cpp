@@ -6,11 +6,11 @@
 #include "app/Commands.h"
 #include "app/Crash.h"
 #include "app/Drift.h"
+#include "app/FrequencyPicture.h"
 #include "app/Gallery.h"
 #include "app/Plot.h"
 #include "app/Pursuit.h"
 #include "app/Race.h"
-#include "app/Spectrogram.h"
 
 namespace app {
 

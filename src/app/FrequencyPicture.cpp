@@ -1,4 +1,4 @@
-#include "app/Spectrogram.h"
+#include "app/FrequencyPicture.h"
 
 #include <cairo.h>
 
