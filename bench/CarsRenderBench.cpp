@@ -2,7 +2,8 @@
 // vertices each, meshes and materials shared per model through BodyCache) on a track of textured
 // terrain and an asphalt ring, under a shadowing sun. Argument: how many different models the 20
 // cars are (1: all saloons; 4: saloons, hatchbacks, coupes and SUVs in turn; 8: estates, sports
-// cars, vans and pickups too). "Submit" times the CPU
+// cars, vans and pickups too; 20: every car its own model and paint, as in a field drawn from the
+// roster: ten styles, each in two sizes). "Submit" times the CPU
 // side of handing the frame to OpenGL (llvmpipe's rasterising is not waited for); the null
 // renderer is the CPU work both renderers share. Counters: draw calls and renderers in view.
 // Every car has its lighting, as the shipped cars do, and the frames before the first draw run:
@@ -10,6 +11,7 @@
 // their headlights on, every fourth its brake lamps.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -95,10 +97,20 @@ public:
         constexpr content::BodyStyle kStyles[] = {content::BodyStyle::Saloon, content::BodyStyle::Hatchback,
                                                   content::BodyStyle::Coupe,  content::BodyStyle::Suv,
                                                   content::BodyStyle::Estate, content::BodyStyle::Sports,
-                                                  content::BodyStyle::Van,    content::BodyStyle::Pickup};
+                                                  content::BodyStyle::Van,    content::BodyStyle::Pickup,
+                                                  content::BodyStyle::Muscle, content::BodyStyle::Micro};
         for (int car = 0; car < 20; ++car) {
             content::BodyParams params;
-            params.Style = kStyles[car % models];
+            params.Style = kStyles[car % std::min(models, 10)];
+            if (models > 10) {
+                // The second ten a size longer; every one its own paint.
+                params.Length = content::StyleDefaults(params.Style).Length * (car < 10 ? 1.0f : 1.08f);
+                const auto shade = [car](float k) {
+                    const float x = static_cast<float>(car) * k;
+                    return 0.15f + 0.7f * (x - std::floor(x));
+                };
+                params.Paint = {shade(0.37f), shade(0.61f), shade(0.83f), 1};
+            }
             const auto model = host.Statics<content::BodyCache>().Get(params);
             host::Node& root = host.CreateNode("car" + std::to_string(car));
             root.SetPosition({car % 2 ? 2.5f : -2.5f, 0, static_cast<float>(car / 2) * 9});
@@ -128,7 +140,9 @@ void BM_CarsFrame_Null(benchmark::State& state) {
 }
 BENCHMARK(BM_CarsFrame_Null)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
-// Second argument 0 draws every object on its own, as the renderer did before instancing.
+// Second argument: 0 draws every object on its own, as the renderer did before instancing; 1
+// instances each mesh's objects; 2 makes the draws of one state one multi-draw call as well, where
+// the driver has OpenGL 4.3 (counter multiDraw 1), else as 1.
 void BM_CarsFrame_GlSubmit(benchmark::State& state) {
     Grid grid(static_cast<int>(state.range(0)), 1280);
     engine::RenderOptions o;
@@ -141,19 +155,20 @@ void BM_CarsFrame_GlSubmit(benchmark::State& state) {
         return;
     }
     gl->SetInstancing(state.range(1) != 0);
+    gl->SetMultiDraw(state.range(1) == 2);
     gl->Render();  // uploads
     gl->Finish();
     for (auto _ : state)
         gl->Render();
     gl->Finish();
     state.counters["drawCalls"] = gl->Stats().drawCalls;
+    state.counters["multiDraws"] = gl->Stats().multiDrawCommands;
+    state.counters["multiDraw"] = gl->MultiDraw() ? 1 : 0;
     state.counters["visible"] = gl->Stats().visibleRenderers;
     state.counters["shadowCasters"] = gl->Stats().shadowCasters;
 }
 BENCHMARK(BM_CarsFrame_GlSubmit)
-    ->Args({1, 1})
-    ->Args({4, 1})
-    ->Args({8, 1})
+    ->ArgsProduct({{1, 4, 8, 20}, {2, 1}})
     ->Args({1, 0})
     ->Unit(benchmark::kMillisecond);
 

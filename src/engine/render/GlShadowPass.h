@@ -35,9 +35,12 @@ public:
     int Size() const { return size_; }
     // At most this many casters per draw (1: one draw each, as without instancing).
     void SetMaxInstances(int n) { maxInstances_ = n; }
+    // Every caster's mesh from the shared pool, a block of instances per glMultiDrawElementsIndirect.
+    void SetMultiDraw(bool on) { multiDraw_ = on; }
 
 private:
     void EnsureMap(int size);
+    void DrawPooled(GlResources& resources, RenderStats& stats);
 
     GlProgram program_;
     GLint mvp_ = -1;
@@ -47,6 +50,14 @@ private:
         std::uint32_t meshRank;
     };
     std::vector<Caster> casters_;
+    struct Command {
+        GLuint count, instanceCount, firstIndex;
+        GLint baseVertex;
+        GLuint baseInstance;
+    };
+    std::vector<Command> commands_;
+    GlBuffer indirect_;
+    bool multiDraw_ = false;
     std::unordered_map<const void*, std::uint32_t> ranks_;
     int maxInstances_ = GlInstanceBuffer::MaxPerDraw;
     GlTexture none_;
