@@ -24,6 +24,7 @@
 #include "host/core/Host.h"
 #include "host/core/Screen.h"
 #include "host/math/Random.h"
+#include "host/mesh/MeshFilter.h"
 #include "host/render/Camera.h"
 #include "host/render/Light.h"
 #include "host/render/MeshRenderer.h"
@@ -142,14 +143,19 @@ BENCHMARK(BM_CarsFrame_Null)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // Second argument: 0 draws every object on its own, as the renderer did before instancing; 1
 // instances each mesh's objects; 2 makes the draws of one state one multi-draw call as well, where
-// the driver has OpenGL 4.3 (counter multiDraw 1), else as 1.
-void BM_CarsFrame_GlSubmit(benchmark::State& state) {
+// the driver can (counter multiDraw 1), else as 1. Third: 1 draws through an OpenGL ES context, as
+// phones do. Fourth: 1 gives every car its own copies of its meshes, as the damage controller does
+// when a car starts.
+void CarsFrameGl(benchmark::State& state, bool ownMeshes) {
     Grid grid(static_cast<int>(state.range(0)), 1280);
+    if (ownMeshes)
+        for (host::MeshFilter* filter : grid.host.FindComponents<host::MeshFilter>())
+            filter->MeshInstance();
     engine::RenderOptions o;
     o.width = 1280;
     o.height = 720;
     std::string error;
-    auto gl = engine::GlRenderer::Create(grid.host, o, error);
+    auto gl = engine::GlRenderer::Create(grid.host, o, error, state.range(2) != 0);
     if (!gl) {
         state.SkipWithError(("no OpenGL: " + error).c_str());
         return;
@@ -167,9 +173,20 @@ void BM_CarsFrame_GlSubmit(benchmark::State& state) {
     state.counters["visible"] = gl->Stats().visibleRenderers;
     state.counters["shadowCasters"] = gl->Stats().shadowCasters;
 }
+
+void BM_CarsFrame_GlSubmit(benchmark::State& state) {
+    CarsFrameGl(state, false);
+}
 BENCHMARK(BM_CarsFrame_GlSubmit)
-    ->ArgsProduct({{1, 4, 8, 20}, {2, 1}})
-    ->Args({1, 0})
+    ->ArgsProduct({{1, 4, 8, 20}, {2, 1}, {0, 1}})
+    ->Args({1, 0, 0})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_CarsFrame_GlSubmitOwnMeshes(benchmark::State& state) {
+    CarsFrameGl(state, true);
+}
+BENCHMARK(BM_CarsFrame_GlSubmitOwnMeshes)
+    ->ArgsProduct({{8, 20}, {2, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -125,6 +125,11 @@ void GlMeshPool::Upload(PooledMesh& slot, const host::Mesh& mesh) {
                     static_cast<GLsizeiptr>(count * sizeof(std::uint32_t)), indices_.data());
 }
 
+void GlMeshPool::MultiDraw(std::size_t first, std::size_t count) const {
+    const void* at = reinterpret_cast<const void*>(first * sizeof(GlDrawCommand));
+    glMultiDrawElementsIndirect(GL_TRIANGLES, GL_UNSIGNED_INT, at, static_cast<GLsizei>(count), 0);
+}
+
 const PooledMesh& GlMeshPool::Get(const std::shared_ptr<host::Mesh>& mesh) {
     return meshes_.Get(mesh, [this](PooledMesh& slot, const host::Mesh& m) { Upload(slot, m); });
 }

@@ -26,6 +26,13 @@ struct PooledMesh {
     GLuint indexCount = 0;
 };
 
+// One draw of a multi-draw call, as GL reads it from the indirect buffer.
+struct GlDrawCommand {
+    GLuint count, instanceCount, firstIndex;
+    GLint baseVertex;
+    GLuint baseInstance;
+};
+
 // Every mesh in one vertex buffer and one index buffer behind one vertex array, so that draws of
 // different meshes can go in one multi-draw call. A mesh changed in place (a dent) is written over
 // where it lies; one that changed size moves to the end. The space left behind is taken back by
@@ -35,6 +42,8 @@ struct PooledMesh {
 class GlMeshPool {
 public:
     void Init();
+    // `count` commands from `first` in the bound indirect buffer, with the pool's vertex array bound.
+    void MultiDraw(std::size_t first, std::size_t count) const;
     const PooledMesh& Get(const std::shared_ptr<host::Mesh>& mesh);
     GLuint VertexArray() const { return vao_.Id(); }
     // Drops what belonged to meshes that are gone, and starts over when most of the pool is waste.

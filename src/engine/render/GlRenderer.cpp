@@ -64,7 +64,8 @@ bool GlRenderer::Impl::Init(host::Host& host, std::string& error) {
         !bloom.Build(dialect, error))
         return false;
     resources = std::make_unique<GlResources>(host);
-    // Base instances in indirect commands came with 4.2's base-instance draws.
+    // Indirect commands honour their base instance from 4.2's base-instance draws on. OpenGL ES
+    // (3.0 on phones) keeps a draw per mesh.
     canMultiDraw = dialect == ShaderDialect::Core330 &&
                    (epoxy_gl_version() >= 43 || (epoxy_has_gl_extension("GL_ARB_multi_draw_indirect") &&
                                                  epoxy_has_gl_extension("GL_ARB_base_instance")));

@@ -143,8 +143,9 @@ void GlScenePass::DrawOpaque(const FrameInfo& f, const ViewInfo& v, GlTerrainPas
     instances_.Upload();
     if (!commands_.empty()) {
         glBindBuffer(GL_DRAW_INDIRECT_BUFFER, indirect_.Id());
-        glBufferData(GL_DRAW_INDIRECT_BUFFER, static_cast<GLsizeiptr>(commands_.size() * sizeof(Command)),
-                     commands_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_DRAW_INDIRECT_BUFFER,
+                     static_cast<GLsizeiptr>(commands_.size() * sizeof(GlDrawCommand)), commands_.data(),
+                     GL_STREAM_DRAW);
     }
     if (!streamIndices_.empty()) {
         stream_.Bind();
@@ -348,9 +349,7 @@ void GlScenePass::DrawAll(const std::vector<DrawItem>& items, const std::vector<
         } else if (multiDraw_) {
             instances_.Bind(dr.instances);
             glBindVertexArray(resources.Pool().VertexArray());
-            glMultiDrawElementsIndirect(GL_TRIANGLES, GL_UNSIGNED_INT,
-                                        reinterpret_cast<const void*>(dr.command * sizeof(Command)),
-                                        static_cast<GLsizei>(dr.calls), 0);
+            resources.Pool().MultiDraw(dr.command, dr.calls);
             stats.multiDrawCommands += static_cast<int>(dr.calls);
         } else {
             GpuMesh& g = resources.Mesh(d.item->mesh);

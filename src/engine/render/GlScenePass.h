@@ -64,12 +64,6 @@ private:
         std::uint32_t baseInstance = 0;
         std::size_t command = 0, calls = 1;
     };
-    // Multi-draw's indirect command, as GL reads it.
-    struct Command {
-        GLuint count, instanceCount, firstIndex;
-        GLint baseVertex;
-        GLuint baseInstance;
-    };
     void Plan(const std::vector<DrawItem>& items, bool transparent, std::vector<Draw>& draws,
               GlResources& resources);
     // Whether a run drawn like `a` goes in the same multi-draw call as the last draw.
@@ -90,7 +84,7 @@ private:
     std::vector<std::uint32_t> streamIndices_;
     std::vector<DrawItem> opaque_, transparent_;
     std::vector<Draw> opaqueDraws_, transparentDraws_;
-    std::vector<Command> commands_;
+    std::vector<GlDrawCommand> commands_;
     GlBuffer indirect_;
     std::size_t callHead_ = 0;
     bool multiDraw_ = false;

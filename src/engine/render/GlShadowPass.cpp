@@ -76,14 +76,12 @@ void GlShadowPass::DrawPooled(GlResources& resources, RenderStats& stats) {
     instances_.Upload();
     if (calls.empty()) return;
     glBindBuffer(GL_DRAW_INDIRECT_BUFFER, indirect_.Id());
-    glBufferData(GL_DRAW_INDIRECT_BUFFER, static_cast<GLsizeiptr>(commands_.size() * sizeof(Command)),
+    glBufferData(GL_DRAW_INDIRECT_BUFFER, static_cast<GLsizeiptr>(commands_.size() * sizeof(GlDrawCommand)),
                  commands_.data(), GL_STREAM_DRAW);
     glBindVertexArray(resources.Pool().VertexArray());
     for (const Call& c : calls) {
         instances_.Bind(c.offset);
-        glMultiDrawElementsIndirect(GL_TRIANGLES, GL_UNSIGNED_INT,
-                                    reinterpret_cast<const void*>(c.firstCommand * sizeof(Command)),
-                                    static_cast<GLsizei>(c.commands), 0);
+        resources.Pool().MultiDraw(c.firstCommand, c.commands);
         ++stats.drawCalls;
         stats.multiDrawCommands += static_cast<int>(c.commands);
     }

@@ -50,12 +50,7 @@ private:
         std::uint32_t meshRank;
     };
     std::vector<Caster> casters_;
-    struct Command {
-        GLuint count, instanceCount, firstIndex;
-        GLint baseVertex;
-        GLuint baseInstance;
-    };
-    std::vector<Command> commands_;
+    std::vector<GlDrawCommand> commands_;
     GlBuffer indirect_;
     bool multiDraw_ = false;
     std::unordered_map<const void*, std::uint32_t> ranks_;
