@@ -142,7 +142,7 @@ TEST(BodyRender, InstancedDrawingGivesThePictureOfOneDrawPerObject) {
     auto* bootRenderer = boot->GetComponent<host::MeshRenderer>();
     bootRenderer->SetPropertyBlock(red);
     int batched = 0, single = 0;
-    const engine::Image a = paddock.Draw(true, &batched);
+    const engine::Image a = paddock.Draw(true, &batched, false);
     const engine::Image b = paddock.Draw(false, &single);
     const Vector3 onBoot = paddock.camera->WorldToScreenPoint(bootRenderer->Bounds().center);
     const Color painted = a.Pixel(static_cast<int>(onBoot.x), static_cast<int>(onBoot.y));
@@ -154,7 +154,7 @@ TEST(BodyRender, InstancedDrawingGivesThePictureOfOneDrawPerObject) {
         worst = std::max(worst, d);
         differing += d > 0;
     }
-    // Glass batched into world space on the CPU may round a last bit differently.
+    // Glass and shadow casters batched into world space on the CPU may round a last bit differently.
     EXPECT_LE(worst, 2);
     EXPECT_LT(differing, static_cast<int>(a.pixels.size() / 1000));
     EXPECT_LT(batched * 3, single) << batched << " vs " << single;
