@@ -154,7 +154,7 @@ TEST(BodyRender, InstancedDrawingGivesThePictureOfOneDrawPerObject) {
         worst = std::max(worst, d);
         differing += d > 0;
     }
-    // Glass and shadow casters batched into world space on the CPU may round a last bit differently.
+    // Glass batched into world space on the CPU may round a last bit differently.
     EXPECT_LE(worst, 2);
     EXPECT_LT(differing, static_cast<int>(a.pixels.size() / 1000));
     EXPECT_LT(batched * 3, single) << batched << " vs " << single;

@@ -9,12 +9,6 @@ namespace engine {
 
 namespace {
 
-// What the stream takes: runs of at most this many casters of meshes of at most this many vertices
-// (lamps, grilles, seats, brake discs, bumpers). Bigger ones cost more in copies, their indices
-// above all, than their draws do.
-constexpr std::size_t kStreamedRun = 2;
-constexpr std::size_t kStreamedVertices = 256;
-
 void DepthTexture(GLuint texture, int size) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
@@ -38,7 +32,6 @@ bool GlShadowPass::Build(ShaderDialect dialect, std::string& error) {
     fbo_ = GlFramebuffer::Make();
     instances_.Init();
     indirect_ = GlBuffer::Make();
-    stream_ = MakeStreamGeometry(3 * sizeof(float), {{0, 3, 0}});
     return true;
 }
 
@@ -90,30 +83,6 @@ void GlShadowPass::DrawPooled(GlResources& resources, RenderStats& stats) {
         ++stats.drawCalls;
         stats.multiDrawCommands += static_cast<int>(c.commands);
     }
-}
-
-void GlShadowPass::Stream(const RenderItem& item) {
-    const host::Mesh& mesh = *item.mesh;
-    float w[16];
-    std::copy(item.world.Data(), item.world.Data() + 16, w);
-    const auto base = static_cast<std::uint32_t>(streamPositions_.size() / 3);
-    const std::size_t n = mesh.vertices.size();
-    streamPositions_.resize(streamPositions_.size() + n * 3);
-    float* __restrict out = streamPositions_.data() + static_cast<std::size_t>(base) * 3;
-    const host::Vector3* __restrict vertices = mesh.vertices.data();
-    for (std::size_t i = 0; i < n; ++i, out += 3) {
-        const host::Vector3 p = vertices[i];
-        out[0] = w[0] * p.x + w[4] * p.y + w[8] * p.z + w[12];
-        out[1] = w[1] * p.x + w[5] * p.y + w[9] * p.z + w[13];
-        out[2] = w[2] * p.x + w[6] * p.y + w[10] * p.z + w[14];
-    }
-    // Out-of-range indices collapse onto the mesh's first vertex, as an upload does.
-    const std::size_t at = streamIndices_.size();
-    streamIndices_.resize(at + mesh.triangles.size());
-    std::uint32_t* idx = streamIndices_.data() + at;
-    for (const int index : mesh.triangles)
-        *idx++ = base +
-                 (index >= 0 && static_cast<std::size_t>(index) < n ? static_cast<std::uint32_t>(index) : 0u);
 }
 
 void GlShadowPass::Render(const FrameInfo& f, const ViewInfo& v, GlResources& resources,
@@ -211,38 +180,17 @@ void GlShadowPass::Render(const FrameInfo& f, const ViewInfo& v, GlResources& re
             std::size_t first, count, offset;
         };
         std::vector<Draw> draws;
-        streamPositions_.clear();
-        streamIndices_.clear();
         for (std::size_t i = 0; i < casters_.size();) {
             std::size_t n = 1;
             while (i + n < casters_.size() && static_cast<int>(n) < maxInstances_ &&
                    casters_[i + n].meshRank == casters_[i].meshRank)
                 ++n;
-            if (maxInstances_ > 1 && n <= kStreamedRun &&
-                casters_[i].item->mesh->vertices.size() <= kStreamedVertices) {
-                for (std::size_t c = i; c < i + n; ++c)
-                    Stream(*casters_[c].item);
-            } else {
-                draws.push_back({i, n, instances_.Start()});
-                for (std::size_t c = i; c < i + n; ++c)
-                    instances_.Add(casters_[c].item->world);
-            }
+            draws.push_back({i, n, instances_.Start()});
+            for (std::size_t c = i; c < i + n; ++c)
+                instances_.Add(casters_[c].item->world);
             i += n;
         }
         instances_.Upload();
-        if (!streamIndices_.empty()) {
-            // Depth alone: the order of the draws does not change the map.
-            stream_.Bind();
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamPositions_.size() * sizeof(float)),
-                         streamPositions_.data(), GL_STREAM_DRAW);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(streamIndices_.size() * sizeof(std::uint32_t)),
-                         streamIndices_.data(), GL_STREAM_DRAW);
-            instances_.Bind(0);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(streamIndices_.size()), GL_UNSIGNED_INT,
-                           nullptr);
-            ++stats.drawCalls;
-        }
         for (const Draw& d : draws) {
             GpuMesh& g = resources.Mesh(casters_[d.first].item->mesh);
             instances_.Bind(d.offset);

@@ -9,7 +9,6 @@
 #include "engine/render/GlObjects.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/GlResources.h"
-#include "engine/render/GlVertexLayout.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -18,10 +17,8 @@ class GlTerrainPass;
 
 // The sun's shadow map for one view: an orthographic depth render of the casters in a sphere
 // around the shadowed part of the view, snapped to whole texels. Casters sharing a mesh go in one
-// instanced draw, whatever their materials; with multi-draw, a block of them in one call. Without
-// it, small meshes cast by one or two objects (a car's own panels, its wheels) are put into world
-// space on the CPU and drawn in one call, as a draw each costs a phone more than the copies. The last map's
-// parameters stay for the frame block until the next view replaces them.
+// instanced draw, whatever their materials. The last map's parameters stay for the frame block
+// until the next view replaces them.
 class GlShadowPass {
 public:
     bool Build(ShaderDialect dialect, std::string& error);
@@ -44,8 +41,6 @@ public:
 private:
     void EnsureMap(int size);
     void DrawPooled(GlResources& resources, RenderStats& stats);
-    // Appends the caster's mesh in world space to the stream.
-    void Stream(const RenderItem& item);
 
     GlProgram program_;
     GLint mvp_ = -1;
@@ -60,9 +55,6 @@ private:
         std::size_t offset, firstCommand, commands;
     };
     std::vector<Call> calls_;
-    GlStreamGeometry stream_;
-    std::vector<float> streamPositions_;
-    std::vector<std::uint32_t> streamIndices_;
     GlBuffer indirect_;
     bool multiDraw_ = false;
     std::unordered_map<const void*, std::uint32_t> ranks_;
