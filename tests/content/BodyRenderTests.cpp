@@ -228,11 +228,12 @@ TEST(BodyRender, MultiDrawGivesThePictureOfADrawPerMeshInFewerCalls) {
     EXPECT_LT(multi * 3, instanced) << multi << " vs " << instanced;
 }
 
-TEST(BodyRender, MultiDrawFollowsMeshesChangedInPlaceOrResized) {
-    // One renderer across frames: a bonnet dented in place (same size, written over where it lies)
-    // and a door that gained a flag (moved to the end of the pool, not over its neighbours).
+TEST(BodyRender, OwnCopiesDrawAsTheirModelUntilChangedInPlaceOrResized) {
+    // One renderer across frames. A car's own copy of its bonnet draws as the model's (the first
+    // car's copy standing in for every car's bonnet) until it is dented; then as itself, and dented
+    // again it is written over where it lies. Another car's door grows a flag twice: each time it
+    // moves to the end of the pool, not over its neighbours.
     Paddock paddock(4, {6, 5, -9}, {0, 0.6f, 4}, 2);
-    if (!CanMultiDraw(paddock.t)) GTEST_SKIP() << "no OpenGL 4.3";
     engine::RenderOptions o;
     o.width = kWidth;
     o.height = kHeight;
@@ -241,27 +242,46 @@ TEST(BodyRender, MultiDrawFollowsMeshesChangedInPlaceOrResized) {
     ASSERT_NE(gl, nullptr) << error;
     engine::Renderer& r = paddock.t.host.Install<engine::Renderer>(std::move(gl));
     paddock.t.host.SetRenderHook([&r] { r.Render(); });
-    // Their own copies first, drawn once as they were.
     auto bonnet = paddock.cars[0]->Find("BuiltBody/Bonnet")->GetComponent<host::MeshFilter>()->MeshInstance();
     auto door = paddock.cars[1]->Find("BuiltBody/DoorFR")->GetComponent<host::MeshFilter>()->MeshInstance();
     paddock.t.Frame();
-    for (host::Vector3& v : bonnet->vertices)
-        v.y += 0.25f;
-    bonnet->MarkChanged();
-    const Vector3 top = door->bounds.center + Vector3{0, 1.0f, 0};
-    const int first = static_cast<int>(door->vertices.size());
-    door->vertices.insert(door->vertices.end(), {top, top + Vector3{0, 0, 1.5f}, top + Vector3{0, 1, 0.75f}});
-    door->normals.insert(door->normals.end(), 3, Vector3::Left());
-    door->uv.insert(door->uv.end(), 3, host::Vector2{0, 0});
-    door->triangles.insert(door->triangles.end(), {first, first + 1, first + 2, first, first + 2, first + 1});
-    door->RecalculateBounds();
-    door->MarkChanged();
-    paddock.t.Frame();
+    engine::Image before;
+    ASSERT_TRUE(r.ReadPixels(before));
+    const auto change = [&](float lift) {
+        for (host::Vector3& v : bonnet->vertices)
+            v.y += lift;
+        bonnet->MarkChanged();
+        const Vector3 top = door->bounds.center + Vector3{0, 1.0f, 0};
+        const int first = static_cast<int>(door->vertices.size());
+        door->vertices.insert(door->vertices.end(),
+                              {top, top + Vector3{0, 0, 1.5f}, top + Vector3{0, lift * 4, 0.75f}});
+        door->normals.insert(door->normals.end(), 3, Vector3::Left());
+        door->uv.insert(door->uv.end(), 3, host::Vector2{0, 0});
+        door->triangles.insert(door->triangles.end(),
+                               {first, first + 1, first + 2, first, first + 2, first + 1});
+        door->RecalculateBounds();
+        door->MarkChanged();
+        paddock.t.Frame();
+    };
+    change(0.15f);
+    change(0.15f);
     engine::Image kept;
     ASSERT_TRUE(r.ReadPixels(kept));
-    const engine::Image fresh = paddock.Draw(true, nullptr, false);
-    const auto [worst, differing] = Difference(kept, fresh);
-    EXPECT_EQ(worst, 0) << differing << " channels differ";
+    for (bool multiDraw : {true, false}) {
+        const engine::Image fresh = paddock.Draw(true, nullptr, multiDraw);
+        const auto [worst, differing] = Difference(kept, fresh);
+        EXPECT_EQ(worst, 0) << differing << " channels differ, multi-draw " << multiDraw;
+    }
+    // The dent shows where the bonnet is.
+    const Vector3 at = paddock.camera->WorldToScreenPoint(
+        paddock.cars[0]->Find("BuiltBody/Bonnet")->GetComponent<host::MeshRenderer>()->Bounds().center);
+    int changed = 0;
+    for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx) {
+            const int x = static_cast<int>(at.x) + dx, y = static_cast<int>(at.y) + dy;
+            changed += !(before.Pixel(x, y) == kept.Pixel(x, y));
+        }
+    EXPECT_GT(changed, 100);
 }
 
 }  // namespace

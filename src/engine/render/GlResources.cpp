@@ -112,6 +112,7 @@ void GlResources::Sweep() {
     std::erase_if(terrains_, [](const auto& e) { return !e.second.terrain; });
     meshes_.Sweep(Keep<GpuMesh>);
     if (poolReady_) pool_.Sweep();
+    twins_.Sweep();
     textures_.Sweep(Keep<GlTexture>);
 }
 

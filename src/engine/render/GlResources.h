@@ -8,6 +8,7 @@
 
 #include "engine/render/GlMeshPool.h"
 #include "engine/render/GlObjects.h"
+#include "engine/render/MeshTwins.h"
 #include "engine/render/RevisionCache.h"
 #include "host/core/Host.h"
 #include "host/core/Ref.h"
@@ -40,6 +41,8 @@ public:
     explicit GlResources(host::Host& host);
 
     GpuMesh& Mesh(const std::shared_ptr<host::Mesh>& mesh);
+    // The mesh to draw for a renderer's: an unchanged twin of it met before, or itself (MeshTwins).
+    std::shared_ptr<host::Mesh> Drawn(const std::shared_ptr<host::Mesh>& mesh) { return twins_.Drawn(mesh); }
     // The shared buffers of the multi-draw path (made on first use); a mesh drawn from them is not
     // uploaded on its own as well.
     GlMeshPool& Pool();
@@ -59,6 +62,7 @@ private:
     GlTexture white_;
     RevisionCache<host::Mesh, GpuMesh> meshes_;
     GlMeshPool pool_;
+    MeshTwins twins_;
     bool poolReady_ = false;
     RevisionCache<const host::Texture, GlTexture> textures_;
     std::unordered_map<const host::Terrain*, GpuTerrain> terrains_;

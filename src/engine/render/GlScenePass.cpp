@@ -116,13 +116,14 @@ void GlScenePass::DrawOpaque(const FrameInfo& f, const ViewInfo& v, GlTerrainPas
         const RenderItem& item = f.items[index];
         const host::MeshRenderer& r = *item.renderer;
         const float dist = (item.bounds.center - v.position).SqrMagnitude();
+        const std::shared_ptr<host::Mesh> mesh = resources.Drawn(item.mesh);
         for (int s = 0; s < r.SubMeshCount(); ++s) {
-            const host::SubMesh range = r.SubMeshRange(*item.mesh, s);
+            const host::SubMesh range = r.SubMeshRange(*mesh, s);
             if (range.IndexCount <= 0) continue;
             const host::Material* m = r.MaterialFor(s);
             if (!m) m = &resources.DefaultMaterial();
             (m->IsTransparent() ? transparent_ : opaque_)
-                .push_back({&item, m, range, dist, rank(m), rank(item.mesh.get())});
+                .push_back({&item, mesh, m, range, dist, rank(m), rank(mesh.get())});
         }
     }
     // Grouped by material, then mesh and range, for fewer state changes and long runs of instances.
@@ -188,17 +189,17 @@ void GlScenePass::Plan(const std::vector<DrawItem>& items, bool transparent, std
         if (!transparent) {
             while (i + n < items.size() && n < max) {
                 const DrawItem& b = items[i + n];
-                if (b.material != a.material || b.item->mesh != a.item->mesh || !(b.range == a.range) ||
+                if (b.material != a.material || b.mesh != a.mesh || !(b.range == a.range) ||
                     !SameLook(ra, *b.item->renderer))
                     break;
                 ++n;
             }
-        } else if (!multiDraw_ && Mergeable(ra, *a.item->mesh)) {
+        } else if (!multiDraw_ && Mergeable(ra, *a.mesh)) {
             // (A multi-draw call keeps the far-to-near order without the copies.)
             while (i + n < items.size() && n < max) {
                 const DrawItem& b = items[i + n];
                 if (b.material != a.material || !SameLook(ra, *b.item->renderer) ||
-                    !Mergeable(*b.item->renderer, *b.item->mesh))
+                    !Mergeable(*b.item->renderer, *b.mesh))
                     break;
                 ++n;
             }
@@ -231,7 +232,7 @@ void GlScenePass::Plan(const std::vector<DrawItem>& items, bool transparent, std
                 instances_.Add(item.world, OwnEmission(*item.renderer));
             }
             if (multiDraw_) {
-                const PooledMesh& pooled = resources.Pool().Get(a.item->mesh);
+                const PooledMesh& pooled = resources.Pool().Get(a.mesh);
                 d.command = commands_.size();
                 commands_.push_back({static_cast<GLuint>(a.range.IndexCount), static_cast<GLuint>(d.count),
                                      pooled.firstIndex + static_cast<GLuint>(a.range.IndexStart),
@@ -248,7 +249,7 @@ void GlScenePass::Merge(const std::vector<DrawItem>& items, Draw& d) {
     d.indexStart = static_cast<std::uint32_t>(streamIndices_.size());
     for (std::size_t k = d.first; k < d.first + d.count; ++k) {
         const DrawItem& item = items[k];
-        const host::Mesh& mesh = *item.item->mesh;
+        const host::Mesh& mesh = *item.mesh;
         // Locals, so the compiler need not fear the output aliasing them.
         float w[16], nm[9];
         std::copy(item.item->world.Data(), item.item->world.Data() + 16, w);
@@ -352,7 +353,7 @@ void GlScenePass::DrawAll(const std::vector<DrawItem>& items, const std::vector<
             resources.Pool().MultiDraw(dr.command, dr.calls);
             stats.multiDrawCommands += static_cast<int>(dr.calls);
         } else {
-            GpuMesh& g = resources.Mesh(d.item->mesh);
+            GpuMesh& g = resources.Mesh(d.mesh);
             instances_.Bind(dr.instances);
             glBindVertexArray(g.vao.Id());
             glDrawElementsInstanced(GL_TRIANGLES, d.range.IndexCount, GL_UNSIGNED_INT,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +45,7 @@ public:
 private:
     struct DrawItem {
         const RenderItem* item;
+        std::shared_ptr<host::Mesh> mesh;  // what is drawn for the item's (GlResources::Drawn)
         const host::Material* material;
         host::SubMesh range;
         float distance;

@@ -64,7 +64,7 @@ void GlShadowPass::DrawPooled(GlResources& resources, RenderStats& stats) {
         if (sameRun) {
             ++commands_.back().instanceCount;
         } else {
-            const PooledMesh& pooled = resources.Pool().Get(casters_[i].item->mesh);
+            const PooledMesh& pooled = resources.Pool().Get(casters_[i].mesh);
             commands_.push_back(
                 {pooled.indexCount, 1, pooled.firstIndex, pooled.baseVertex, static_cast<GLuint>(inBlock)});
             ++calls.back().commands;
@@ -165,8 +165,9 @@ void GlShadowPass::Render(const FrameInfo& f, const ViewInfo& v, GlResources& re
             if (!m || !m->IsTransparent()) solid = true;
         }
         if (!solid) continue;
-        const auto rank = ranks_.try_emplace(item.mesh.get(), static_cast<std::uint32_t>(ranks_.size()));
-        casters_.push_back({&item, rank.first->second});
+        std::shared_ptr<host::Mesh> mesh = resources.Drawn(item.mesh);
+        const auto rank = ranks_.try_emplace(mesh.get(), static_cast<std::uint32_t>(ranks_.size()));
+        casters_.push_back({&item, std::move(mesh), rank.first->second});
     }
     // One draw per mesh, in the order the meshes first appear.
     std::stable_sort(casters_.begin(), casters_.end(),
@@ -192,7 +193,7 @@ void GlShadowPass::Render(const FrameInfo& f, const ViewInfo& v, GlResources& re
         }
         instances_.Upload();
         for (const Draw& d : draws) {
-            GpuMesh& g = resources.Mesh(casters_[d.first].item->mesh);
+            GpuMesh& g = resources.Mesh(casters_[d.first].mesh);
             instances_.Bind(d.offset);
             glBindVertexArray(g.vao.Id());
             glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +48,7 @@ private:
     GlInstanceBuffer instances_;
     struct Caster {
         const RenderItem* item;
+        std::shared_ptr<host::Mesh> mesh;  // what is drawn for the item's (GlResources::Drawn)
         std::uint32_t meshRank;
     };
     std::vector<Caster> casters_;
