@@ -115,31 +115,43 @@ void TrackBuilder::Awake() {
     line_ = std::move(line);
     length_ = length;
 
-    // Speed limits: the bend's grip limit, lowered before it as far as braking reaches.
-    const std::size_t n = line_.size();
-    limits_.assign(n, MaxSpeedLimit);
-    for (std::size_t i = 0; i < n; ++i)
-        if (line_[i].curvature != 0)
-            limits_[i] =
-                std::min(MaxSpeedLimit, std::sqrt(LateralGrip * Gravity / std::abs(line_[i].curvature)));
-    // Each bend's limit holds from LimitLead before it: a driver whose brake grows with its excess
-    // speed is still settling when the braking stretch ends.
-    const std::vector<float> bends = limits_;
-    const std::size_t lead = static_cast<std::size_t>(std::lround(LimitLead / SampleStep));
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t k = 1; k <= lead; ++k)
-            limits_[i] = std::min(limits_[i], bends[(i + k) % n]);
-    for (int pass = 0; pass < 2; ++pass)
-        for (std::size_t i = n; i-- > 0;) {
-            const std::size_t j = (i + 1) % n;
-            const float ds = host::Distance(line_[i].position, line_[j].position);
-            limits_[i] = std::min(limits_[i], std::sqrt(limits_[j] * limits_[j] + 2 * Braking * ds));
-        }
+    ComputeLimits();
 
     host::Node& root = GetHost().CreateNode("Track", &GetNode());
     BuildSurfaces(root);
     BuildMarks(root);
     BuildRoute(root);
+}
+
+void TrackBuilder::ComputeLimits() {
+    const std::size_t n = line_.size();
+    auto step = [&](std::size_t i) { return host::Distance(line_[i].position, line_[(i + 1) % n].position); };
+    grip_.assign(n, MaxSpeedLimit);
+    for (std::size_t i = 0; i < n; ++i)
+        if (line_[i].curvature != 0)
+            grip_[i] =
+                std::min(MaxSpeedLimit, std::sqrt(LateralGrip * Gravity / std::abs(line_[i].curvature)));
+    // The plan: braking into each bend at Braking, and the quickest car's speed out of each one.
+    // Twice round, so the stretch before the start line sees the bends after it.
+    std::vector<float> brake = grip_, reach = grip_;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = n; i-- > 0;) {
+            const std::size_t j = (i + 1) % n;
+            brake[i] = std::min(brake[i], std::sqrt(brake[j] * brake[j] + 2 * Braking * step(i)));
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t j = (i + 1) % n;
+            const float a = std::max(0.0f, Acceleration.Evaluate(reach[i]));
+            reach[j] = std::min(grip_[j], std::sqrt(reach[i] * reach[i] + 2 * a * step(i)));
+        }
+    }
+    limits_.assign(n, MaxSpeedLimit);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (line_[i].curvature != 0)
+            limits_[i] = std::min(MaxSpeedLimit, grip_[i] * (1 + BendMargin));
+        else if (brake[i] < reach[i])
+            limits_[i] = brake[i] * (1 - BrakeDepth);
+    }
 }
 
 void TrackBuilder::BuildSurfaces(host::Node& root) {

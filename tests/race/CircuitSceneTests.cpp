@@ -17,7 +17,9 @@
 namespace race_test {
 namespace {
 
-// The second, flying lap of a driver that starts on the grid, s; 0 if it did not get round.
+// The second, flying lap of a driver that starts just behind the line (its progress starts a
+// lap's length less 10 m, so the first lap runs from the line at a standing start), s; 0 if it
+// did not get round.
 template <class Driver>
 float FlyingLap(Circuit& c, const Driver& driver, const std::function<void()>& each = {}) {
     const float length = c.track->Length();
@@ -27,8 +29,8 @@ float FlyingLap(Circuit& c, const Driver& driver, const std::function<void()>& e
         c.Step();
         if (each) each();
         const float p = driver.ProgressDistance();
-        if (lapStart < 0 && p >= length) lapStart = step * dt;
-        if (lapStart >= 0 && p >= 2 * length) return step * dt - lapStart;
+        if (lapStart < 0 && p >= 2 * length) lapStart = step * dt;
+        if (lapStart >= 0 && p >= 3 * length) return step * dt - lapStart;
     }
     return 0;
 }
@@ -56,13 +58,10 @@ TEST(CircuitScene, ShippedCircuitHasItsParts) {
     EXPECT_EQ(Zorvan::AIPath::FirstPath(c.Host()), c.route) << "the circuit's route is the default one";
 }
 
-// One hard sedan alone: at the entry of every tight bend it is already down to that bend's limit,
-// and its flying lap is measured against the hand-tuned reference driver in the same car (flat
-// out to 0.85 g in the bends, braking at 7 m/s²). The goal is within 10 %; today's driver is
-// about 17 % slower (146 s against 125 s): it pedals as target / speed - 1, so it runs part
-// throttle from half its target speed up (37 m/s at the end of the main straight against the
-// reference's 44) and eases off through the long bends for their look angle. The check holds
-// the present pace so that it does not get worse; the printed line shows where it stands.
+// One hard sedan alone: at the entry of every tight bend it is already down to that bend's grip
+// speed (the route's limit there stands above it, for the throttle that holds the car in the
+// bend), and its flying lap is within 10 % of the hand-tuned reference driver's in the same car
+// (flat out to 0.85 g in the bends, braking at 7 m/s²).
 TEST(CircuitScene, AICarSlowsBeforeTheBendsAndLapsNearTheReference) {
     float ideal = 0;
     {
@@ -83,28 +82,29 @@ TEST(CircuitScene, AICarSlowsBeforeTheBendsAndLapsNearTheReference) {
     Zorvan::RaceAIControl& ai = c.AddCar(-10);
     const float length = c.track->Length();
     const auto& line = c.track->Line();
-    const auto& limits = c.track->SpeedLimits();
+    const auto& grip = c.track->GripSpeeds();
     float worst = 0;
     std::size_t next = 0;
     const float lap = FlyingLap(c, ai, [&] {
-        // Each bend entry passed in the first whole lap: the speed against the bend's own limit.
-        const float p = ai.ProgressDistance() - length;
+        // Each bend entry passed in the flying lap: the speed against the bend's grip speed.
+        const float p = ai.ProgressDistance() - 2 * length;
         while (p >= 0 && next < line.size() && line[next].distance <= p) {
             const std::size_t prev = (next + line.size() - 1) % line.size();
             if (line[next].curvature != 0 && line[prev].curvature == 0 &&
                 1 / std::abs(line[next].curvature) < 80)
-                worst = std::max(worst, ai.Car->CurrentSpeed / limits[next]);
+                worst = std::max(worst, ai.Car->CurrentSpeed / grip[next]);
             ++next;
         }
     });
     std::printf(
-        "AI flying lap %.2f s, reference %.2f s (%+.0f %%), worst speed at a bend entry %.2f of its limit\n",
+        "AI flying lap %.2f s, reference %.2f s (%+.1f %%), worst speed at a bend entry %.2f of its grip "
+        "speed\n",
         lap, ideal, 100 * (lap / ideal - 1), worst);
     ASSERT_GT(ideal, 0);
     ASSERT_GT(lap, 0);
     EXPECT_GT(worst, 0.3f) << "the bends were measured";
     EXPECT_LE(worst, 1.0f);
-    EXPECT_LT(lap, ideal * 1.2f);
+    EXPECT_LT(lap, ideal * 1.1f);
 }
 
 // A barrier section across the road 1 m ahead of a car: it drives into it, waits its stuck time
