@@ -299,7 +299,8 @@ void TrackBuilder::BuildRoute(host::Node& root) {
         point.SetPosition(line_[i].position);
         float zone = 0;
         if (ahead[i] + behind[i] >= OvertakeStraight)
-            zone = room * host::Mathf::Clamp01(std::min(behind[i] - 20, ahead[i] - 80) / 40);
+            zone = room * host::Mathf::Clamp01(
+                              std::min(behind[i] - OvertakeAfter, ahead[i] - OvertakeBefore) / OvertakeFade);
         // The slower of this waypoint's limit and the next one's, so no stretch between runs over.
         const std::size_t next = std::min(n, i + static_cast<std::size_t>(every));
         float limit = limits_[i];

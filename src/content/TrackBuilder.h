@@ -49,7 +49,10 @@ public:
     // (a car slower than this brakes a little early, never late).
     host::Curve Acceleration{{0, 5}, {30, 2.5f}, {45, 0.5f}, {50, 0}};
     float MaxSpeedLimit = 150;     // m/s on the straights
-    float OvertakeStraight = 150;  // m: straights at least this long get overtaking room
+    float OvertakeStraight = 150;  // m: straights at least this long get overtaking room,
+    float OvertakeAfter = 20;      // m past a bend's exit where it starts to open,
+    float OvertakeBefore = 80;     // m before the next bend where it has closed again,
+    float OvertakeFade = 40;       // m over which it opens and closes
     int Checkpoints = 8;           // in a lap, the start line included
     int GridSlots = 20;            // grid boxes painted behind the start line
     float SampleStep = 2;          // m between points of the centre line
@@ -76,6 +79,9 @@ public:
             ZORVAN_FIELD(TrackBuilder, BrakeDepth).Between(0, 0.9), ZORVAN_FIELD(TrackBuilder, Acceleration),
             ZORVAN_FIELD(TrackBuilder, MaxSpeedLimit).Between(1, 150),
             ZORVAN_FIELD(TrackBuilder, OvertakeStraight).AtLeast(0),
+            ZORVAN_FIELD(TrackBuilder, OvertakeAfter).AtLeast(0),
+            ZORVAN_FIELD(TrackBuilder, OvertakeBefore).AtLeast(0),
+            ZORVAN_FIELD(TrackBuilder, OvertakeFade).Between(0.1, 1000),
             ZORVAN_FIELD(TrackBuilder, Checkpoints).Between(1, 1000),
             ZORVAN_FIELD(TrackBuilder, GridSlots).Between(0, 1000),
             ZORVAN_FIELD(TrackBuilder, SampleStep).Between(0.25, 50),

@@ -166,10 +166,6 @@ TEST(CircuitScene, CarsInTheGravelOrTurnedRoundRejoin) {
     }
 }
 
-// A hard sedan starts 40 m behind an easy hatch on the main straight: it passes within two laps,
-// and they never touch. Off for now: the sedan catches the hatch at the end of the straight and
-// touches it three times in the bends that follow, where there is no room to pass and its
-// aggressiveness (0.8) keeps it close behind.
 // A built body's origin lies between its axles, not halfway along it: the front rays still
 // start at its nose and the rear side rays at its tail.
 TEST(CircuitScene, ObstacleRaysStartAtTheEndsOfTheShippedBodies) {
@@ -193,20 +189,27 @@ TEST(CircuitScene, ObstacleRaysStartAtTheEndsOfTheShippedBodies) {
     }
 }
 
-TEST(CircuitScene, DISABLED_FasterCarOvertakesASlowerOneWithoutContact) {
+// A hard sedan starts 40 m behind an easy hatch on the main straight: it follows it round the
+// bends, passes where the route gives room within two laps, and they never touch.
+TEST(CircuitScene, FasterCarOvertakesASlowerOneWithoutContact) {
     Circuit c;
     Zorvan::RaceAIControl& slow = c.AddCar(400, 0, 0, "hatch", "ai/easy");
     Zorvan::RaceAIControl& fast = c.AddCar(360, 0, 0, "sedan", "ai/hard");
     const float length = c.track->Length();
     const float dt = c.Host().GetTime().FixedDeltaTime();
     int steps = 0;
+    float passedIn = -1;  // m of overtaking room where the sedan's progress went past the hatch's
     while (fast.ProgressDistance() < slow.ProgressDistance() + 30 &&
            slow.ProgressDistance() < 400 + 2 * length && steps < static_cast<int>(600 / dt)) {
         c.Step();
         ++steps;
+        if (passedIn < 0 && fast.ProgressDistance() > slow.ProgressDistance())
+            passedIn =
+                std::min(fast.ProgressPoint().OvertakeZoneLeft, fast.ProgressPoint().OvertakeZoneRight);
     }
     EXPECT_GT(fast.ProgressDistance(), slow.ProgressDistance() + 30);
     EXPECT_LT(slow.ProgressDistance(), 400 + 2 * length);
+    EXPECT_GT(passedIn, 1) << "passed where the route gives room";
     const Zorvan::RaceTracker* race = Zorvan::RaceTracker::Instance(c.Host());
     ASSERT_NE(race, nullptr);
     for (const Zorvan::RaceEntry& e : race->Entries())
