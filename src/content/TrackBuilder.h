@@ -23,15 +23,14 @@ class AIPath;
 
 namespace content {
 
-// Builds a closed, level race track from its plan when it wakes: the asphalt road with edge lines
-// and kerbs in the bends, grass run-off with gravel traps outside the tight bends, a barrier
-// along both outer edges, the start line and grid boxes, the race checkpoints, and the AI route
-// along the centre line with overtaking room on the long straights and speed limits shaped for
-// the race driver's pedal (limit / speed - 1): far above any car on the straights, so it runs
-// flat out; a step down where braking for the next bend must begin and then a fraction under the
-// braking curve, so a car on that curve brakes firmly; a margin above each bend's grip speed, so
-// the throttle that holds a car there leaves it at that speed. The route starts (distance 0) at
-// the start line.
+// Builds a closed race track from its plan when it wakes, level but for a camber in the tight bends: the
+// asphalt road with edge lines and kerbs in the bends, grass run-off with gravel traps outside the tight
+// bends, a barrier along both outer edges, the start line and grid boxes, the race checkpoints, and the AI
+// route along the centre line with overtaking room on the long straights and speed limits shaped for the race
+// driver's pedal (limit / speed - 1): far above any car on the straights, so it runs flat out; a step down
+// where braking for the next bend must begin and then a fraction under the braking curve, so a car on that
+// curve brakes firmly; a margin above each bend's grip speed, so the throttle that holds a car there leaves
+// it at that speed. The route starts (distance 0) at the start line.
 class TrackBuilder : public host::Component {
 public:
     std::vector<TrackCorner> Corners;
@@ -41,6 +40,9 @@ public:
     float BarrierHeight = 1.2f;    // m
     float GravelBelowRadius = 80;  // m: bends this tight get gravel on their outside...
     float GravelAfter = 60;        // ...running this far past the bend's exit
+    float Camber = 0;              // rise of the outer edge over the road's width in bends...
+    float CamberBelowRadius = 0;   // ...this tight, m,
+    float CamberFade = 30;         // m over which it comes and goes either side of the bend
     float LateralGrip = 0.85f;     // g a car holds in a bend, for the route's speed limits
     float BendMargin = 0.15f;      // a bend's limit over its grip speed
     float Braking = 8;             // m/s², the deceleration planned before a bend
@@ -73,6 +75,9 @@ public:
             ZORVAN_FIELD(TrackBuilder, BarrierHeight).Between(0.1, 20),
             ZORVAN_FIELD(TrackBuilder, GravelBelowRadius).AtLeast(0),
             ZORVAN_FIELD(TrackBuilder, GravelAfter).AtLeast(0),
+            ZORVAN_FIELD(TrackBuilder, Camber).Between(0, 0.2),
+            ZORVAN_FIELD(TrackBuilder, CamberBelowRadius).AtLeast(0),
+            ZORVAN_FIELD(TrackBuilder, CamberFade).Between(0.1, 1000),
             ZORVAN_FIELD(TrackBuilder, LateralGrip).Between(0.05, 5),
             ZORVAN_FIELD(TrackBuilder, BendMargin).Between(0, 2),
             ZORVAN_FIELD(TrackBuilder, Braking).Between(0.1, 50),
@@ -114,10 +119,14 @@ private:
                          const host::AssetRef<host::Material>& material, const Zorvan::GroundConfig* ground);
 
     const TrackSample& SampleAt(float distance) const;
+    void ComputeCamber();
+    // Height of the road's surface `lateral` metres right of the centre line at sample i.
+    float RoadHeight(std::size_t i, float lateral) const;
 
     std::vector<TrackSample> line_;
     std::vector<float> limits_;
     std::vector<float> grip_;
+    std::vector<float> camber_;  // slope at each sample, + when the left edge is the high one
     float length_ = 0;
     host::Ref<Zorvan::AIPath> route_;
 };

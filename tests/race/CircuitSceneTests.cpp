@@ -11,6 +11,7 @@
 #include "host/core/Time.h"
 #include "host/physics/BoxCollider.h"
 #include "host/physics/Collider.h"
+#include "host/physics/PhysicsWorld.h"
 #include "race/RaceTracker.h"
 #include "vehicle/CarController.h"
 
@@ -56,6 +57,35 @@ TEST(CircuitScene, ShippedCircuitHasItsParts) {
     EXPECT_LE(tightest, 25);
     EXPECT_GE(fastest, 150);
     EXPECT_EQ(Zorvan::AIPath::FirstPath(c.Host()), c.route) << "the circuit's route is the default one";
+}
+
+// The road leans into the tight bends, its outer edge higher by the camber over its width, and
+// is level on the straights; the run-off starts at the road's edge, with no step onto it.
+TEST(CircuitScene, TightBendsAreCamberedAndTheStraightsLevel) {
+    Circuit c;
+    host::PhysicsWorld* world = c.Host().Service<host::PhysicsWorld>();
+    ASSERT_NE(world, nullptr);
+    const auto& line = c.track->Line();
+    const float half = c.track->RoadWidth / 2;
+    auto height = [&](std::size_t i, float lateral) {
+        host::RaycastHit hit;
+        const host::Vector3 top = line[i].position + line[i].right * lateral + host::Vector3{0, 5, 0};
+        EXPECT_TRUE(world->Raycast(top, host::Vector3{0, -1, 0}, 10, host::PhysicsWorld::AllLayers, hit));
+        return hit.point.y;
+    };
+    std::size_t tightest = 0, straight = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (std::abs(line[i].curvature) > std::abs(line[tightest].curvature)) tightest = i;
+        if (line[i].distance < 200) straight = i;  // the main straight runs on past the line
+    }
+    ASSERT_GT(c.track->Camber, 0);
+    // Right (+) or left bend: its outside is the other side.
+    const float out = line[tightest].curvature > 0 ? -1.0f : 1.0f;
+    const float rise = height(tightest, out * (half - 0.5f)) - height(tightest, -out * (half - 0.5f));
+    EXPECT_NEAR(rise, c.track->Camber * (2 * half - 1), 0.02f);
+    EXPECT_NEAR(height(tightest, out * (half + 0.1f)), height(tightest, out * (half - 0.1f)), 0.02f)
+        << "no step from the road onto the run-off";
+    EXPECT_NEAR(height(straight, half - 0.5f), height(straight, -(half - 0.5f)), 0.005f);
 }
 
 // One hard sedan alone: at the entry of every tight bend it is already down to that bend's grip
