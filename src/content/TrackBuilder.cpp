@@ -206,8 +206,14 @@ void TrackBuilder::BuildSurfaces(host::Node& root) {
     auto edge = [&](float lateral, float up = 0) {
         return [=, this](std::size_t i) { return Edge{lateral, RoadHeight(i, lateral) + up}; };
     };
+    // In lanes about 2 m wide: a cambered quad as wide as the road has a box as tall as the
+    // camber, which every car body above it overlaps, and the physics then tests the body against
+    // every such triangle each step.
     auto road = NewMesh();
-    AddStrip(*road, line_, edge(-half), edge(half), Always);
+    const int lanes = std::max(1, static_cast<int>(std::ceil(RoadWidth / 2)));
+    for (int k = 0; k < lanes; ++k)
+        AddStrip(*road, line_, edge(-half + RoadWidth * static_cast<float>(k) / static_cast<float>(lanes)),
+                 edge(-half + RoadWidth * static_cast<float>(k + 1) / static_cast<float>(lanes)), Always);
     MeshNode(root, "Road", road, AsphaltMaterial, &AsphaltGround);
 
     auto grass = NewMesh();
