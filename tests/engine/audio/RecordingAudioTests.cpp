@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/audio/RecordingAudio.h"
@@ -11,6 +13,25 @@
 
 using host::AudioClip;
 using host::AudioSource;
+
+// Counts the allocations made through operator new while counting is on (malloc/free pair).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+bool counting = false;
+long allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (counting) ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -123,6 +144,34 @@ TEST_F(RecordingAudioTest, OneShotsOverlapAndEndOnTheirOwn) {
     EXPECT_TRUE(rec->Starts()[1].oneShot);
     EXPECT_EQ(rec->Starts()[2].frame, 2);
     EXPECT_EQ(rec->Starts()[2].clip, pop);
+}
+
+// A headless run mixes every frame for hours: a steady mix must not allocate, and a voice that
+// comes back after a gap is a new start.
+TEST(RecordingAudio, ASteadyMixAllocatesNothingAndAReturningVoiceStartsAgain) {
+    engine::RecordingAudio rec;
+    host::AudioMix mix;
+    for (std::uint64_t id : {7u, 3u, 11u, 5u}) {
+        host::AudioVoice& v = mix.voices.emplace_back();
+        v.id = id;
+        v.sourceId = id * 10;
+    }
+    rec.Mix(mix);
+    rec.Mix(mix);
+    allocations = 0;
+    counting = true;
+    for (int i = 0; i < 20; ++i)
+        rec.Mix(mix);
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(rec.Starts().size(), 4u);
+
+    host::AudioMix without = mix;
+    without.voices.erase(without.voices.begin() + 1);
+    rec.Mix(without);
+    rec.Mix(mix);
+    ASSERT_EQ(rec.Starts().size(), 5u);
+    EXPECT_EQ(rec.Starts().back().sourceId, 30u);
 }
 
 }  // namespace
