@@ -173,8 +173,13 @@ LoftSection SectionAt(const LoftLayout& l, float s) {
         const float axleFront = l.zNose - l.axleZ[0], axleRear = l.zNose - l.axleZ[1];
         const float past = std::max(axleFront - s, s - axleRear);
         const float end = Smooth(past / (l.archRadius + 0.3f));
-        const float midTop = l.wheelRadius * 1.3f, endTop = l.wheelRadius * 2.5f;
-        const float midX = l.halfTrack + 0.25f * l.wheelWidth, endX = l.halfTrack - 1.5f * l.wheelWidth;
+        // A tall body puts the chase camera higher, so its sight lines cross the tail higher; an
+        // overhang longer than a metre stands further out in front of the tyres: more tuck.
+        const float beyond = std::max(0.0f, past - 1.0f);
+        const float midTop = l.wheelRadius * 1.3f,
+                    endTop = std::max(l.wheelRadius * 2.5f, 0.5f * l.roofY) + 0.5f * beyond;
+        const float midX = l.halfTrack + 0.25f * l.wheelWidth,
+                    endX = l.halfTrack - 1.5f * l.wheelWidth - 0.6f * beyond;
         c.tuckTop = std::min(midTop + (endTop - midTop) * end, c.yb - 0.05f);
         c.tuckShare = std::min(1.0f, (midX + (endX - midX) * end) / c.a);
     }
