@@ -1,37 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "engine/audio/RecordingAudio.h"
 #include "host/audio/AudioSource.h"
 #include "host/core/Host.h"
+#include "support/CountedAllocations.h"
 #include "support/TestHost.h"
 
 using host::AudioClip;
 using host::AudioSource;
-
-// Counts the allocations made through operator new while counting is on (malloc/free pair).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-bool counting = false;
-long allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -158,12 +138,12 @@ TEST(RecordingAudio, ASteadyMixAllocatesNothingAndAReturningVoiceStartsAgain) {
     }
     rec.Mix(mix);
     rec.Mix(mix);
-    allocations = 0;
-    counting = true;
-    for (int i = 0; i < 20; ++i)
-        rec.Mix(mix);
-    counting = false;
-    EXPECT_EQ(allocations, 0);
+    {
+        test::CountedAllocations counted;
+        for (int i = 0; i < 20; ++i)
+            rec.Mix(mix);
+        EXPECT_EQ(counted.Count(), 0);
+    }
     EXPECT_EQ(rec.Starts().size(), 4u);
 
     host::AudioMix without = mix;
