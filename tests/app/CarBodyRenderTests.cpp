@@ -1,5 +1,5 @@
-// The shipped sedan on the proving ground, drawn with OpenGL from the default chase view: its
-// wheels and glass show, and its lamps read as lit once they are switched on.
+// The shipped sedan and hatch on the proving ground, drawn with OpenGL from the default chase
+// view: their wheels and glass show, and the lamps read as lit once they are switched on.
 
 #include <gtest/gtest.h>
 
@@ -163,6 +163,34 @@ TEST(CarBodyRender, TheChaseViewShowsTheSedansGlassAndWheelsParkedAndInATurn) {
     EXPECT_GT(parkedLeft, 60) << "left rear tyre, parked";
     EXPECT_GT(parkedRight, 60) << "right rear tyre, parked";
     EXPECT_GT(wheels, 40) << "wheel pixels";
+}
+
+// The hatch, the proving ground's next car (N), parked and seen dead behind from the same camera
+// once it has swung round to it: its rear tyres show too.
+TEST(CarBodyRender, TheParkedChaseViewShowsTheHatchsRearTyres) {
+    ChaseShot s;
+    ASSERT_NE(s.renderer, nullptr) << "no OpenGL";
+    ASSERT_NE(s.car, nullptr);
+    auto* input = s.h.Service<host::Input>();
+    ASSERT_NE(input, nullptr);
+    const auto controllers = s.h.FindComponents<Zorvan::GameController>();
+    ASSERT_FALSE(controllers.empty());
+    for (int k = 0; k < 8 && controllers.front()->PlayerCar1()->VehicleName != "hatch"; ++k) {
+        input->SetKey(host::KeyCode::N, true);
+        s.Step();
+        input->SetKey(host::KeyCode::N, false);
+        s.Step();
+    }
+    s.car = controllers.front()->PlayerCar1();
+    ASSERT_EQ(s.car->VehicleName, "hatch");
+    for (int i = 0; i < 90; ++i)
+        s.Step();
+    s.PaintByPart();
+    s.Draw();
+    const int left = s.Count(Green, 0, Width / 2), right = s.Count(Green, Width / 2, Width);
+    std::printf("hatch parked: %d + %d wheel pixels, %d glass\n", left, right, s.Count(Magenta));
+    EXPECT_GT(left, 60) << "left rear tyre";
+    EXPECT_GT(right, 60) << "right rear tyre";
 }
 
 TEST(CarBodyRender, LampsSwitchedOnReadAsLit) {
