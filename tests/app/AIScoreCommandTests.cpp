@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/RunZorvan.h"
+#include "support/TestHost.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ TEST(AIScoreCommands, TheSameSeedGivesTheSameFiguresAndResultsFile) {
          "stuck recover",
          "\"first_contact_s\""},
     };
-    const fs::path dir = fs::temp_directory_path() / "zorvan-ai-score";
-    fs::create_directories(dir);
+    const test::TempAssets folder;  // a fresh folder: another checkout may run this test at once
+    const fs::path& dir = folder.Root();
     for (const Scoring& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> outputs, files;
@@ -64,7 +65,6 @@ TEST(AIScoreCommands, TheSameSeedGivesTheSameFiguresAndResultsFile) {
         EXPECT_NE(files[0].find(c.field), std::string::npos) << files[0];
         EXPECT_NE(files[0].find("\"seed\": 5"), std::string::npos) << files[0];
     }
-    fs::remove_all(dir);
 }
 
 TEST(AIScoreCommands, BadInputExitsTwoWithAReason) {

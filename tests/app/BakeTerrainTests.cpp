@@ -13,6 +13,7 @@
 #include "ground/TerrainGroundEntity.h"
 #include "host/core/Node.h"
 #include "host/core/Scene.h"
+#include "support/TestHost.h"
 
 namespace {
 
@@ -27,14 +28,7 @@ Result Zorvan(const std::string& assets, std::vector<std::string> args) {
 
 class TempAssets {
 public:
-    TempAssets() {
-        dir_ =
-            fs::temp_directory_path() /
-            ("zorvan-bake-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "scenes");
-    }
-    ~TempAssets() { fs::remove_all(dir_); }
+    TempAssets() { fs::create_directories(dir_ / "scenes"); }
     std::string Write(const std::string& rel, const std::string& text) const {
         std::ofstream(dir_ / rel) << text;
         return (dir_ / rel).string();
@@ -48,7 +42,8 @@ public:
     std::string Root() const { return dir_.string(); }
 
 private:
-    fs::path dir_;
+    test::TempAssets folder_;  // a fresh folder: another checkout may run this test at once
+    fs::path dir_ = folder_.Root();
 };
 
 // Cell (x, z) of the splat map is at z * R + x; the bake stores it at x * R + z, so (1, 0) -> 2

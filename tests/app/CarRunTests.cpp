@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "app/ScriptedDriver.h"
 #include "host/math/Quaternion.h"
 #include "host/wheels/WheelCollider.h"
+#include "support/TestHost.h"
 #include "vehicle/CarController.h"
 #include "vehicle/Wheel.h"
 
@@ -33,15 +33,6 @@ Result Zorvan(std::vector<std::string> args) {
 
 class TempDir {
 public:
-    TempDir() {
-        // The process id too: other checkouts may run the same test on this machine at once.
-        dir_ = fs::temp_directory_path() /
-               ("zorvan-car-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                "-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    ~TempDir() { fs::remove_all(dir_); }
     std::string Write(const std::string& name, const std::string& text) const {
         std::ofstream(dir_ / name) << text;
         return (dir_ / name).string();
@@ -49,7 +40,8 @@ public:
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
 private:
-    fs::path dir_;
+    test::TempAssets folder_;  // a fresh folder: other checkouts may run the same test at once
+    fs::path dir_ = folder_.Root();
 };
 
 std::vector<std::string> Lines(const std::string& path) {

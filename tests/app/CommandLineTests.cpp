@@ -9,6 +9,7 @@
 #include "app/Game.h"
 #include "app/RunZorvan.h"
 #include "host/reflect/StateHash.h"
+#include "support/TestHost.h"
 
 namespace {
 
@@ -26,14 +27,7 @@ fs::path SourceAssets() {
 
 class TempAssets {
 public:
-    TempAssets() {
-        dir_ = fs::temp_directory_path() /
-               ("zorvan-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "scenes");
-    }
-    ~TempAssets() { fs::remove_all(dir_); }
+    TempAssets() { fs::create_directories(dir_ / "scenes"); }
     void Write(const std::string& rel, const std::string& text) const {
         fs::create_directories((dir_ / rel).parent_path());
         std::ofstream(dir_ / rel) << text;
@@ -41,7 +35,8 @@ public:
     std::string Path() const { return dir_.string(); }
 
 private:
-    fs::path dir_;
+    test::TempAssets folder_;  // a fresh folder: another checkout may run this test at once
+    fs::path dir_ = folder_.Root();
 };
 
 TEST(CommandLineTest, RunPrintsOneSummaryLine) {

@@ -31,6 +31,7 @@
 #include "input/UserInput.h"
 #include "input/touch/CustomButton.h"
 #include "input/touch/MobileUI.h"
+#include "support/TestHost.h"
 #include "vehicle/CarController.h"
 
 namespace {
@@ -43,25 +44,13 @@ using Zorvan::CarController;
 
 constexpr float Dt = 1.0f / 60;
 
-// A fresh folder named after the running test, removed with its contents.
+// A fresh folder, removed with its contents.
 class TempDir {
 public:
-    explicit TempDir(const std::string& what) {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("zorvan-") + info->test_suite_name() + "-" + info->name() + "-" + what;
-        for (char& c : name)
-            if (c == '/') c = '-';
-        path_ = fs::temp_directory_path() / name;
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& Path() const { return path_; }
+    const fs::path& Path() const { return folder_.Root(); }
 
 private:
-    fs::path path_;
+    test::TempAssets folder_;
 };
 
 float Heading(const host::Node& node) {
@@ -81,7 +70,7 @@ struct Setup {
 
 // The default scene in a full game host, headless, one 60 Hz frame at a time.
 class PlayerRun {
-    TempDir dir_{"run"};  // before the game, which reads the track written there
+    TempDir dir_;  // before the game, which reads the track written there
     app::Game game_;
 
 public:
@@ -378,7 +367,7 @@ TEST(PlayerScene, LightKeysSwitchTheCarsLamps) {
 // ---- The camera rig ----
 
 TEST(PlayerScene, FollowsTheCarAndChangeViewCyclesThePresetsAndStoresTheChoice) {
-    const TempDir prefs("prefs");
+    const TempDir prefs;
     {
         PlayerRun r({.touch = false,
                      .track = R"([{"t": 0, "Vertical": 1}, {"t": 3, "Vertical": 0}])",

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/RunZorvan.h"
+#include "support/TestHost.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ std::vector<std::string> Args(std::vector<std::string> more) {
 
 // A short race prints its table and writes the same rows as JSON.
 TEST(RaceCommandScene, RacePrintsItsTableAndWritesTheResults) {
-    const fs::path file = fs::temp_directory_path() / "zorvan-race-results.json";
-    fs::remove(file);
+    const test::TempAssets folder;  // a fresh folder: another checkout may run this test at once
+    const fs::path file = folder.Root() / "results.json";
     const app_test::Result r = app_test::RunZorvan(
         Args({"circuit", "--ai", "3", "--laps", "1", "--config", "easy", "--results", file.string()}));
     ASSERT_EQ(r.code, 0) << r.err;
@@ -33,7 +34,6 @@ TEST(RaceCommandScene, RacePrintsItsTableAndWritesTheResults) {
     for (const char* key : {"\"position\": 3", "\"total_time\"", "\"best_lap\"", "\"collisions\"",
                             "\"off_track\"", "\"stuck_recoveries\"", "\"laps\": 1"})
         EXPECT_NE(text.find(key), std::string::npos) << key << "\n" << text;
-    fs::remove(file);
 }
 
 TEST(RaceCommandScene, BadRacesAreRefused) {
