@@ -1,9 +1,12 @@
 // AI cars racing on the shipped circuit: one whole game frame (one physics step, every component,
 // the null renderer) with N cars, and the AI drivers' own share of it (rays, route queries,
-// decisions) measured alone on the same field.
+// decisions) measured alone on the same field. Counters: CPU microseconds per car per step, and
+// game seconds per CPU second (the real-time factor on one core).
 #include <benchmark/benchmark.h>
 
 #include "BenchScene.h"
+
+#include <time.h>
 
 #include <vector>
 
@@ -14,6 +17,21 @@
 #include "race/RaceGrid.h"
 
 namespace {
+
+// This thread's CPU seconds: what one core spends, whatever else the machine runs.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Plain numbers, so the report shows them as they are, without a time or rate unit.
+void Report(benchmark::State& state, double seconds, int cars, bool realTime) {
+    const double steps = static_cast<double>(state.iterations());
+    if (steps <= 0 || seconds <= 0) return;
+    state.counters["us_per_car_step"] = seconds * 1e6 / (steps * cars);
+    if (realTime) state.counters["realtime_x"] = steps * 0.02 / seconds;
+}
 
 class Field {
 public:
@@ -48,14 +66,10 @@ void BM_RaceFrame(benchmark::State& state) {
         state.SkipWithError("the circuit did not fill its grid");
         return;
     }
+    const double start = CpuSeconds();
     for (auto _ : state)
         field.Frame();
-    // Seconds per (car-steps / 10^6): microseconds per car per step.
-    state.counters["us_per_car_step"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n / 1e6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_x"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 0.02, benchmark::Counter::kIsRate);
+    Report(state, CpuSeconds() - start, n, true);
 }
 BENCHMARK(BM_RaceFrame)->Arg(1)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
@@ -67,11 +81,10 @@ void BM_RaceAIStep(benchmark::State& state) {
         state.SkipWithError("the circuit did not fill its grid");
         return;
     }
+    const double start = CpuSeconds();
     for (auto _ : state)
         field.DriverSteps();
-    state.counters["us_per_car_step"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Report(state, CpuSeconds() - start, n, false);
 }
 BENCHMARK(BM_RaceAIStep)->Arg(1)->Arg(10)->Arg(200)->Unit(benchmark::kMicrosecond);
 

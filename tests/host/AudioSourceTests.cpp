@@ -221,6 +221,40 @@ TEST_F(AudioSourceTest, OneShotsKeepTheirOwnTimeAndTheOldestGivesWay) {
     EXPECT_EQ(Mix().voices.back().gain, 0);
 }
 
+// Only enabled sources on active nodes are heard, always in the order they were created, however
+// often they were switched off and on.
+TEST_F(AudioSourceTest, VoicesKeepCreationOrderAcrossDisablingAndDeactivating) {
+    std::vector<AudioSource*> sources;
+    for (int i = 0; i < 3; ++i) {
+        AudioSource& s = Source();
+        s.Loop = true;
+        s.Play();
+        sources.push_back(&s);
+    }
+    auto heard = [&] {
+        std::vector<std::uint64_t> ids;
+        for (const host::AudioVoice& v : Mix().voices)
+            ids.push_back(v.sourceId);
+        return ids;
+    };
+    const std::vector<std::uint64_t> all{sources[0]->InstanceId(), sources[1]->InstanceId(),
+                                         sources[2]->InstanceId()};
+    Frames(1);
+    EXPECT_EQ(heard(), all);
+    sources[0]->SetEnabled(false);
+    sources[2]->GetNode().SetActive(false);
+    Frames(1);
+    EXPECT_EQ(heard(), std::vector<std::uint64_t>{all[1]});
+    sources[2]->GetNode().SetActive(true);
+    sources[0]->SetEnabled(true);
+    sources[0]->Play();
+    Frames(1);
+    EXPECT_EQ(heard(), all);
+    t.host.Destroy(*sources[1]);
+    Frames(2);
+    EXPECT_EQ(heard(), (std::vector<std::uint64_t>{all[0], all[2]}));
+}
+
 TEST_F(AudioSourceTest, DestroyedSourcesAreReportedOnce) {
     AudioSource& s = Source();
     const auto id = s.InstanceId();

@@ -67,6 +67,66 @@ TEST_F(LifecycleTest, FirstFramesRunHooksInOrder) {
     EXPECT_EQ(Take(journal), (Journal{"a:FixedUpdate", "a:Update", "a:LateUpdate"}));
 }
 
+// Classes that step only in some hooks, one of them through a base that does the stepping.
+class OnlyUpdates : public Component {
+public:
+    OnlyUpdates(Node& node, Journal& journal, std::string label)
+        : Component(node), journal_(journal), label_(std::move(label)) {}
+    void Update() override { journal_.push_back(label_ + ":Update"); }
+
+private:
+    Journal& journal_;
+    std::string label_;
+};
+class InheritsUpdate final : public OnlyUpdates {
+public:
+    using OnlyUpdates::OnlyUpdates;
+    void Start() override {}
+};
+class OnlyFixed final : public Component {
+public:
+    OnlyFixed(Node& node, Journal& journal) : Component(node), journal_(journal) {}
+
+private:
+    // Overridden out of reach of the host's look: counts as a hook all the same.
+    void FixedUpdate() override { journal_.push_back("fixed:FixedUpdate"); }
+    Journal& journal_;
+};
+static_assert(host::HooksOf<Component>() == 0);
+static_assert(host::HooksOf<OnlyUpdates>() == host::kUpdateHook);
+static_assert(host::HooksOf<InheritsUpdate>() == host::kUpdateHook);
+static_assert(host::HooksOf<OnlyFixed>() & host::kFixedUpdateHook);
+static_assert(host::HooksOf<Recorder>() ==
+              (host::kFixedUpdateHook | host::kUpdateHook | host::kLateUpdateHook));
+
+// Each hook reaches the components that have it, in creation order, also after some were
+// destroyed and others created in their place.
+TEST_F(LifecycleTest, HooksReachTheirClassesInCreationOrder) {
+    Node& n = host.CreateNode("a");
+    n.AddComponent<InheritsUpdate>(journal, "inherits");
+    n.AddComponent<Component>();
+    auto* gone = n.AddComponent<Recorder>(journal, "gone");
+    n.AddComponent<OnlyFixed>(journal);
+    auto* only = n.AddComponent<OnlyUpdates>(journal, "only");
+    Take(journal);
+    Frame();
+    EXPECT_EQ(Take(journal), (Journal{"gone:Start", "gone:FixedUpdate", "fixed:FixedUpdate",
+                                      "inherits:Update", "gone:Update", "only:Update", "gone:LateUpdate"}));
+    host.Destroy(*gone);
+    Frame();
+    n.AddComponent<Recorder>(journal, "new");
+    Take(journal);
+    Frame();
+    EXPECT_EQ(Take(journal), (Journal{"new:Start", "fixed:FixedUpdate", "new:FixedUpdate", "inherits:Update",
+                                      "only:Update", "new:Update", "new:LateUpdate"}));
+    host.Destroy(*only);
+    Frame();
+    Take(journal);
+    Frame();
+    EXPECT_EQ(Take(journal), (Journal{"fixed:FixedUpdate", "new:FixedUpdate", "inherits:Update", "new:Update",
+                                      "new:LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, InactiveNodeDefersAwakeUntilActivated) {
     Node& parent = host.CreateNode("p");
     parent.SetActive(false);

@@ -2,6 +2,8 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btConvexPlaneCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <algorithm>
@@ -34,6 +36,66 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
+
+// Convex shapes on a plane: Bullet's test looks for the shape's lowest point four times a step
+// (once, then three times turned a little), for every body over the ground plane, wherever it is.
+// A shape whose box clears the plane by more than the contact distance, with no contact kept,
+// can get none from that test, so it is skipped; the outcome is the same.
+constexpr int kPlanePerturbations = 3;  // what setPlaneConvexMultipointIterations() sets
+constexpr int kPlaneMinimumPoints = 3;
+constexpr btScalar kPlaneClearSlack = 0.01f;  // m: well beyond rounding
+
+class PlaneCulledAlgorithm final : public btConvexPlaneCollisionAlgorithm {
+public:
+    PlaneCulledAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
+                         const btCollisionObjectWrapper* b, bool swapped)
+        : btConvexPlaneCollisionAlgorithm(nullptr, ci, a, b, swapped, kPlanePerturbations,
+                                          kPlaneMinimumPoints),
+          swapped_(swapped) {
+        btManifoldArray own;
+        getAllContactManifolds(own);
+        manifold_ = own.size() > 0 ? own[0] : nullptr;
+    }
+
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                          const btDispatcherInfo& info, btManifoldResult* out) override {
+        if (manifold_ && manifold_->getNumContacts() == 0) {
+            const btCollisionObjectWrapper* convex = swapped_ ? b : a;
+            const btCollisionObjectWrapper* plane = swapped_ ? a : b;
+            const auto& shape = *static_cast<const btStaticPlaneShape*>(plane->getCollisionShape());
+            btVector3 lo, hi;
+            convex->getCollisionShape()->getAabb(convex->getWorldTransform(), lo, hi);
+            const btTransform& at = plane->getWorldTransform();
+            const btVector3 normal = at.getBasis() * shape.getPlaneNormal();
+            const btVector3 onPlane = at * (shape.getPlaneNormal() * shape.getPlaneConstant());
+            const btVector3 half = (hi - lo) * 0.5f;
+            const btScalar clear = normal.dot((lo + hi) * 0.5f - onPlane) - half.dot(normal.absolute());
+            if (clear > manifold_->getContactBreakingThreshold() + kPlaneClearSlack) {
+                out->setPersistentManifold(manifold_);
+                return;
+            }
+        }
+        btConvexPlaneCollisionAlgorithm::processCollision(a, b, info, out);
+    }
+
+    struct Create final : btCollisionAlgorithmCreateFunc {
+        explicit Create(bool swapped) { m_swapped = swapped; }
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* a,
+                                                       const btCollisionObjectWrapper* b) override {
+            void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(PlaneCulledAlgorithm));
+            return new (memory) PlaneCulledAlgorithm(ci, a, b, m_swapped);
+        }
+    };
+
+private:
+    bool swapped_;
+    btPersistentManifold* manifold_;
+};
+// The dispatcher's pool holds algorithms up to the size of the largest default one.
+static_assert(sizeof(PlaneCulledAlgorithm) <= sizeof(btConvexConvexAlgorithm));
+
+PlaneCulledAlgorithm::Create convexOnPlane(false), planeUnderConvex(true);
 
 struct Surface {
     float friction, bounciness;
@@ -86,6 +148,11 @@ Impl::Impl(host::Host& h)
     // Several contact points per convex pair from the first touch: boxes settle flat, not rocking.
     config.setPlaneConvexMultipointIterations();
     config.setConvexConvexMultipointIterations();
+    for (int type = 0; type < CONCAVE_SHAPES_START_HERE; ++type)
+        if (btBroadphaseProxy::isConvex(type)) {
+            dispatcher.registerCollisionCreateFunc(type, STATIC_PLANE_PROXYTYPE, &convexOnPlane);
+            dispatcher.registerCollisionCreateFunc(STATIC_PLANE_PROXYTYPE, type, &planeUnderConvex);
+        }
     world.setGravity(ToBt(gravity));
     // Sleeping and static objects keep their boxes; we refresh the ones we move ourselves.
     world.setForceUpdateAllAabbs(false);

@@ -21,6 +21,34 @@ float Brightness(const host::Light& l) {
 
 }  // namespace
 
+void SceneCollector::CollectItems(const std::vector<host::MeshRenderer*>& renderers) {
+    FrameInfo& f = frame_;
+    f.items.reserve(renderers.size());
+    for (host::MeshRenderer* r : renderers) {
+        std::shared_ptr<host::Mesh> mesh = r->SharedMesh();
+        if (!mesh || mesh->triangles.empty()) {
+            r->MarkVisibility(false);
+            continue;
+        }
+        RenderItem item;
+        item.renderer = r;
+        item.world = poses_.WorldMatrix(r->GetNode());
+        item.bounds = host::TransformBounds(item.world, r->LocalBounds(mesh));
+        item.layer = r->GetNode().Layer();
+        item.mesh = std::move(mesh);
+        bool seen = false;
+        const auto index = static_cast<std::uint32_t>(f.items.size());
+        for (ViewInfo& v : f.views) {
+            if ((v.camera->CullingMask & (1 << item.layer)) == 0) continue;
+            if (!v.frustum.Intersects(item.bounds)) continue;
+            v.visible.push_back(index);
+            seen = true;
+        }
+        r->MarkVisibility(seen);
+        f.items.push_back(std::move(item));
+    }
+}
+
 const FrameInfo& SceneCollector::Collect(host::Host& host, int width, int height) {
     FrameInfo& f = frame_;
     f.width = width;
@@ -61,29 +89,16 @@ const FrameInfo& SceneCollector::Collect(host::Host& host, int width, int height
     // Renderers: drawn pose, world box, who sees them.
     f.items.clear();
     const auto& renderers = registry.renderers.Items();
-    f.items.reserve(renderers.size());
-    for (host::MeshRenderer* r : renderers) {
-        std::shared_ptr<host::Mesh> mesh = r->SharedMesh();
-        if (!mesh || mesh->triangles.empty()) {
-            r->MarkVisibility(false);
-            continue;
-        }
-        RenderItem item;
-        item.renderer = r;
-        item.world = poses_.WorldMatrix(r->GetNode());
-        item.bounds = host::TransformBounds(item.world, r->LocalBounds(mesh));
-        item.layer = r->GetNode().Layer();
-        item.mesh = std::move(mesh);
-        bool seen = false;
-        const auto index = static_cast<std::uint32_t>(f.items.size());
-        for (ViewInfo& v : f.views) {
-            if ((v.camera->CullingMask & (1 << item.layer)) == 0) continue;
-            if (!v.frustum.Intersects(item.bounds)) continue;
-            v.visible.push_back(index);
-            seen = true;
-        }
-        r->MarkVisibility(seen);
-        f.items.push_back(std::move(item));
+    if (f.views.empty()) {
+        // Nothing is drawn (a headless race has no camera): only what still reads as seen
+        // changes. A renderer is marked seen only here, so after one such pass none is.
+        if (anyMarkedVisible_)
+            for (host::MeshRenderer* r : renderers)
+                r->MarkVisibility(false);
+        anyMarkedVisible_ = false;
+    } else {
+        anyMarkedVisible_ = true;
+        CollectItems(renderers);
     }
 
     // The sun: the one the settings name, else the brightest directional light.

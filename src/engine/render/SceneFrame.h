@@ -73,8 +73,12 @@ public:
     PoseCache& Poses() { return poses_; }
 
 private:
+    // Each renderer's drawn pose and world box, and the views that see it.
+    void CollectItems(const std::vector<host::MeshRenderer*>& renderers);
+
     FrameInfo frame_;
     PoseCache poses_;
+    bool anyMarkedVisible_ = true;  // some renderer may still read as seen
 };
 
 }  // namespace engine

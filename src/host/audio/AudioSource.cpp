@@ -101,11 +101,20 @@ AudioSource* AudioSource::PlayClipAtPoint(Host& host, std::shared_ptr<AudioClip>
     return source;
 }
 
+AudioSource::~AudioSource() {
+    if (AudioSystem* system = GetHost().Service<AudioSystem>()) {
+        system->SourceDisabled(*this);  // normally gone already, with OnDisable
+        system->SourceGone();
+    }
+}
+
 void AudioSource::OnEnable() {
+    AudioSystem::Of(GetHost()).SourceEnabled(*this);
     if (PlayOnAwake) Play();
 }
 
 void AudioSource::OnDisable() {
+    if (AudioSystem* system = GetHost().Service<AudioSystem>()) system->SourceDisabled(*this);
     Stop();
     hasLastPosition_ = false;
 }

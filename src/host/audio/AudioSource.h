@@ -55,6 +55,7 @@ public:
     }
 
     explicit AudioSource(Node& node);
+    ~AudioSource() override;
 
     // The clip in use: the one set from code, else the authored one; none when there is none.
     std::shared_ptr<AudioClip> Clip() const;

@@ -46,6 +46,20 @@ void AudioSystem::AddSource(AudioSource& source) {
     sources_.push_back({Ref<AudioSource>(source), source.InstanceId()});
 }
 
+void AudioSystem::SourceEnabled(AudioSource& source) {
+    const auto at =
+        std::lower_bound(enabled_.begin(), enabled_.end(), source.InstanceId(),
+                         [](const AudioSource* s, std::uint64_t id) { return s->InstanceId() < id; });
+    if (at == enabled_.end() || *at != &source) enabled_.insert(at, &source);
+}
+
+void AudioSystem::SourceDisabled(AudioSource& source) {
+    const auto at =
+        std::lower_bound(enabled_.begin(), enabled_.end(), source.InstanceId(),
+                         [](const AudioSource* s, std::uint64_t id) { return s->InstanceId() < id; });
+    if (at != enabled_.end() && *at == &source) enabled_.erase(at);
+}
+
 void AudioSystem::ListenerEnabled(AudioListener& listener) {
     ListenerDisabled(listener);
     listeners_.emplace_back(listener);
@@ -59,8 +73,9 @@ void AudioSystem::Advance() {
     const auto& time = host_.GetTime();
     const double game = time.DeltaTime();
     const double real = time.UnscaledDeltaTime();
-    for (std::size_t i = 0; i < sources_.size(); ++i)  // Advance may destroy nodes, never sources now
-        if (AudioSource* s = sources_[i].source.Get(); s && s->IsActiveAndEnabled()) s->Advance(game, real);
+    advancing_ = enabled_;
+    for (AudioSource* s : advancing_)  // Advance may destroy nodes, never sources now
+        if (s->IsActiveAndEnabled()) s->Advance(game, real);
 }
 
 void AudioSystem::BuildMix() {
@@ -83,13 +98,15 @@ void AudioSystem::BuildMix() {
     const Quaternion toListener = Inverse(mix_.listenerRotation);
     const float master = Mathf::Clamp01(MasterVolume);
 
-    std::erase_if(sources_, [&](const Entry& e) {
-        if (e.source) return false;
-        removed_.push_back(e.id);
-        return true;
-    });
-    for (const Entry& e : sources_) {
-        AudioSource& s = *e.source;
+    if (pruneNeeded_)
+        std::erase_if(sources_, [&](const Entry& e) {
+            if (e.source) return false;
+            removed_.push_back(e.id);
+            return true;
+        });
+    pruneNeeded_ = false;
+    for (AudioSource* source : enabled_) {
+        AudioSource& s = *source;
         if (!s.IsActiveAndEnabled()) continue;
         const Vector3 position = s.GetNode().Position();
         Vector3 velocity;
@@ -107,7 +124,7 @@ void AudioSystem::BuildMix() {
         const float gain = s.Mute ? 0.0f : volume * master * spatial;
         const float pitch = std::max(s.Pitch, 0.0f);
         AudioVoice v;
-        v.sourceId = e.id;
+        v.sourceId = s.InstanceId();
         v.pitch = pitch;
         v.rate = pitch * (s.UseUnscaledTime ? 1.0f : mix_.timeScale);
         v.paused = s.paused_;

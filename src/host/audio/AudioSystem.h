@@ -45,6 +45,9 @@ private:
     };
 
     void AddSource(AudioSource& source);
+    void SourceEnabled(AudioSource& source);
+    void SourceDisabled(AudioSource& source);
+    void SourceGone() { pruneNeeded_ = true; }
     void ListenerEnabled(AudioListener& listener);
     void ListenerDisabled(AudioListener& listener);
     std::uint64_t NextVoiceId() { return ++lastVoice_; }
@@ -52,7 +55,12 @@ private:
     void BuildMix();
 
     Host& host_;
-    std::vector<Entry> sources_;                 // creation order
+    std::vector<Entry> sources_;  // creation order
+    // The enabled ones (between OnEnable and OnDisable), in creation order: a race's field
+    // carries thousands of sources on cars parked inactive, and every frame walked them all.
+    std::vector<AudioSource*> enabled_;
+    std::vector<AudioSource*> advancing_;        // the frame's copy: Advance may enable or disable some
+    bool pruneNeeded_ = false;                   // a source was freed since the last mix
     std::vector<Ref<AudioListener>> listeners_;  // enable order, the active one last
     std::vector<std::uint64_t> removed_;
     AudioMix mix_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <string_view>
 #include <tuple>
@@ -71,11 +72,41 @@ private:
 
     Node* node_;
     std::string_view typeName_;
+    std::uint8_t hooks_ = 0xff;        // ComponentHooks of the class; all unless known
+    std::uint32_t hookIndex_[3] = {};  // place in the host's list of each hook it has
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     std::size_t schedIndex_ = 0;  // place in the host's update list
 };
+
+// The per-step hooks a component class overrides. The host keeps a list per hook with only the
+// components whose class has it, so the thousands of components that never step cost nothing
+// each step. A hook that cannot be told apart (hidden, overloaded) counts as overridden.
+enum ComponentHooks : std::uint8_t {
+    kFixedUpdateHook = 1,
+    kUpdateHook = 2,
+    kLateUpdateHook = 4,
+};
+
+template <class T>
+constexpr std::uint8_t HooksOf() {
+    using Hook = void (Component::*)();
+    std::uint8_t hooks = 0;
+    if constexpr (!requires {
+                      { &T::FixedUpdate } -> std::same_as<Hook>;
+                  })
+        hooks |= kFixedUpdateHook;
+    if constexpr (!requires {
+                      { &T::Update } -> std::same_as<Hook>;
+                  })
+        hooks |= kUpdateHook;
+    if constexpr (!requires {
+                      { &T::LateUpdate } -> std::same_as<Hook>;
+                  })
+        hooks |= kLateUpdateHook;
+    return hooks;
+}
 
 }  // namespace host

@@ -137,6 +137,12 @@ std::size_t Host::LiveComponentCount() const {
 void Host::Register(Component& c) {
     c.schedIndex_ = components_.size();
     components_.push_back(&c);
+    for (int k = 0; k < 3; ++k)
+        if (c.hooks_ & (1u << k)) {
+            c.hookIndex_[k] = static_cast<std::uint32_t>(hooked_[k].size());
+            hooked_[k].push_back(&c);
+        }
+    ++startEpoch_;
     pendingStart_.push_back(ObjectTable::HandleOf(c));
     if (batchDepth_ > 0) {
         batchWake_.push_back(ObjectTable::HandleOf(c));
@@ -145,9 +151,17 @@ void Host::Register(Component& c) {
     if (c.node_->ActiveInHierarchy()) Wake(c);
 }
 
+void Host::Unlist(Component& c) {
+    components_[c.schedIndex_] = nullptr;
+    for (int k = 0; k < 3; ++k)
+        if (c.hooks_ & (1u << k)) hooked_[k][c.hookIndex_[k]] = nullptr;
+    compactNeeded_ = true;
+}
+
 void Host::Wake(Component& c) {
     if (c.IsPendingDestroy()) return;
     if (batchDepth_ > 0) return;  // the batch wakes it when it closes
+    ++startEpoch_;
     if (!c.awoken_) {
         c.awoken_ = true;
         c.Awake();
@@ -174,10 +188,12 @@ Host::AwakeBatch::~AwakeBatch() {
         if (c && c->node_->ActiveInHierarchy()) host_.Wake(*c);
     }
     --host_.wakeDepth_;
+    ++host_.startEpoch_;
 }
 
 void Host::CallStart() {
-    if (pendingStart_.empty()) return;
+    if (pendingStart_.empty() || startScanned_ == startEpoch_) return;
+    startScanned_ = startEpoch_;
     // Start may create components; they wait for the next pass.
     std::vector<ObjectTable::Handle> batch;
     batch.swap(pendingStart_);
@@ -223,13 +239,13 @@ void Host::Frame(float realDelta) {
     if (time_.accumulator_ >= step) time_.accumulator_ = std::fmod(time_.accumulator_, step);  // dropped
 
     CallStart();
-    for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i];
+    for (std::size_t i = 0, n = hooked_[1].size(); i < n; ++i) {
+        Component* c = hooked_[1][i];
         if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();
     }
     ResumeRoutines(RoutineWait::NextFrame);
-    for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i];
+    for (std::size_t i = 0, n = hooked_[2].size(); i < n; ++i) {
+        Component* c = hooked_[2][i];
         if (c && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
     }
     LateFrame.SafeInvoke();
@@ -245,8 +261,8 @@ void Host::Frame(float realDelta) {
 void Host::RunFixedStep() {
     time_.inFixedStep_ = true;
     CallStart();
-    for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i];
+    for (std::size_t i = 0, n = hooked_[0].size(); i < n; ++i) {
+        Component* c = hooked_[0][i];
         if (c && c->started_ && c->IsActiveAndEnabled()) c->FixedUpdate();
     }
     if (physicsStep_) physicsStep_(time_.fixedDeltaTime_);
@@ -368,12 +384,11 @@ void Host::TearDownNode(Node& node) {
     TeardownCallbacks(node);
     std::function<void(Node&)> forget = [&](Node& n) {
         for (auto& c : n.components_)
-            components_[c->schedIndex_] = nullptr;
+            Unlist(*c);
         for (auto& ch : n.children_)
             forget(*ch);
     };
     forget(node);
-    compactNeeded_ = true;
 }
 
 void Host::DestroyComponentNow(Component& c) {
@@ -387,8 +402,7 @@ void Host::DestroyComponentNow(Component& c) {
         c.awoken_ = false;
         c.OnDestroy();
     }
-    components_[c.schedIndex_] = nullptr;
-    compactNeeded_ = true;
+    Unlist(c);
     auto& list = c.node_->components_;
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->get() == &c) {
@@ -404,6 +418,11 @@ void Host::Compact() {
     std::erase(components_, nullptr);
     for (std::size_t i = 0; i < components_.size(); ++i)
         components_[i]->schedIndex_ = i;
+    for (int k = 0; k < 3; ++k) {
+        std::erase(hooked_[k], nullptr);
+        for (std::size_t i = 0; i < hooked_[k].size(); ++i)
+            hooked_[k][i]->hookIndex_[k] = static_cast<std::uint32_t>(i);
+    }
     compactNeeded_ = false;
 }
 

@@ -199,6 +199,7 @@ private:
     }
 
     void Register(Component& c);
+    void Unlist(Component& c);
     void Wake(Component& c);
     void CallStart();
     void RunFixedStep();
@@ -227,7 +228,12 @@ private:
     std::uint64_t nextObjectId_ = 0;
 
     std::vector<Component*> components_;             // creation order; null once destroyed
+    std::vector<Component*> hooked_[3];              // the same, per hook (ComponentHooks bit)
     std::vector<ObjectTable::Handle> pendingStart_;  // handles: entries may die before they start
+    // Bumped by whatever can let a waiting component start (a new one, a wake, an enable, a node
+    // turning active): with nothing new, a pass over the waiting ones would start none of them.
+    std::uint64_t startEpoch_ = 1;
+    std::uint64_t startScanned_ = 0;
     std::vector<ObjectTable::Handle> batchWake_;
     int batchDepth_ = 0;
     int wakeDepth_ = 0;

@@ -31,6 +31,7 @@ void Node::RefreshActive(bool parentActive) {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     Host& host = GetHost();
+    ++host.startEpoch_;
     // Components first, then children: a parent wakes before its children and sleeps before them.
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];

@@ -96,6 +96,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto owned = std::make_unique<T>(*this, std::forward<A>(args)...);
         T* raw = owned.get();
+        static_cast<Component*>(raw)->hooks_ = HooksOf<T>();
         Attach(std::move(owned));
         return raw;
     }

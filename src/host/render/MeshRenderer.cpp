@@ -28,8 +28,14 @@ void MeshRenderer::OnDisable() {
 std::shared_ptr<Mesh> MeshRenderer::SharedMesh() const {
     if (mesh_) return mesh_;
     if (!MeshAsset.Empty()) return MeshAsset.Shared(GetHost());
-    if (const auto* filter = GetNode().GetComponent<MeshFilter>()) return filter->SharedMesh();
-    return nullptr;
+    const Node& node = GetNode();
+    if (!filterKnown_ || filterRevision_ != node.ComponentsRevision() ||
+        (filter_ && filter_->IsPendingDestroy())) {
+        filter_ = node.GetComponent<MeshFilter>();
+        filterRevision_ = node.ComponentsRevision();
+        filterKnown_ = true;
+    }
+    return filter_ ? filter_->SharedMesh() : nullptr;
 }
 
 SubMesh MeshRenderer::SubMeshRange(const Mesh& mesh, int index) const {

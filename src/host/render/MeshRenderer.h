@@ -17,6 +17,8 @@
 
 namespace host {
 
+class MeshFilter;
+
 // A run of the mesh's triangle indices drawn with one material slot.
 struct SubMesh {
     int IndexStart = 0;  // into Mesh::triangles
@@ -110,6 +112,10 @@ private:
     bool visible_ = false;
     bool registered_ = false;
 
+    // The node's MeshFilter as last looked up, while the node's components stay as they were.
+    mutable const MeshFilter* filter_ = nullptr;
+    mutable std::uint32_t filterRevision_ = 0;
+    mutable bool filterKnown_ = false;
     mutable std::weak_ptr<const Mesh> boundsMesh_;
     mutable std::uint64_t boundsRevision_ = 0;
     mutable host::Bounds bounds_;
