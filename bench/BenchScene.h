@@ -5,6 +5,10 @@
 
 #include <string_view>
 
+#include <time.h>
+
+#include <benchmark/benchmark.h>
+
 #include "app/Game.h"
 #include "foundation/ICarControl.h"
 #include "host/core/Component.h"
@@ -13,6 +17,19 @@
 #include "vehicle/VehicleController.h"
 
 namespace bench {
+
+// This thread's CPU seconds: what one core spends, whatever else the machine runs.
+inline double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Microseconds per car per step as a plain number, so the report shows it without a unit.
+inline void ReportCarSteps(benchmark::State& state, double seconds, int cars) {
+    const double steps = static_cast<double>(state.iterations());
+    if (steps > 0 && seconds > 0) state.counters["us_per_car_step"] = seconds * 1e6 / (steps * cars);
+}
 
 inline app::GameOptions Options() {
     app::GameOptions o;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchScene.h"
 #include "ai/AIPath.h"
 #include "ai/DriftAIControl.h"
 #include "ai/PursuitAIControl.h"
@@ -108,22 +109,20 @@ std::unique_ptr<Field> PursuitField(int n) {
 void CarStep(benchmark::State& state, std::unique_ptr<Field> (*make)(int)) {
     const int n = static_cast<int>(state.range(0));
     std::unique_ptr<Field> f = make(n);
+    const double start = bench::CpuSeconds();
     for (auto _ : state)
         f->Steps(1);
-    state.counters["us_per_car_step"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n * 1e-6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench::ReportCarSteps(state, bench::CpuSeconds() - start, n);
 }
 
 void AIShare(benchmark::State& state, std::unique_ptr<Field> (*make)(int)) {
     const int n = static_cast<int>(state.range(0));
     std::unique_ptr<Field> f = make(n);
+    const double start = bench::CpuSeconds();
     for (auto _ : state)
         for (host::Component* d : f->drivers)
             d->FixedUpdate();
-    state.counters["us_per_car_step"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n * 1e-6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench::ReportCarSteps(state, bench::CpuSeconds() - start, n);
 }
 
 void BM_DriftCarStep(benchmark::State& state) {

@@ -4,11 +4,9 @@
 // game seconds per CPU second (the real-time factor on one core).
 #include <benchmark/benchmark.h>
 
-#include "BenchScene.h"
-
-#include <time.h>
-
 #include <vector>
+
+#include "BenchScene.h"
 
 #include "ai/RaceAIControl.h"
 #include "app/CarSession.h"
@@ -18,19 +16,11 @@
 
 namespace {
 
-// This thread's CPU seconds: what one core spends, whatever else the machine runs.
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 // Plain numbers, so the report shows them as they are, without a time or rate unit.
 void Report(benchmark::State& state, double seconds, int cars, bool realTime) {
+    bench::ReportCarSteps(state, seconds, cars);
     const double steps = static_cast<double>(state.iterations());
-    if (steps <= 0 || seconds <= 0) return;
-    state.counters["us_per_car_step"] = seconds * 1e6 / (steps * cars);
-    if (realTime) state.counters["realtime_x"] = steps * 0.02 / seconds;
+    if (realTime && steps > 0 && seconds > 0) state.counters["realtime_x"] = steps * 0.02 / seconds;
 }
 
 class Field {
@@ -66,10 +56,10 @@ void BM_RaceFrame(benchmark::State& state) {
         state.SkipWithError("the circuit did not fill its grid");
         return;
     }
-    const double start = CpuSeconds();
+    const double start = bench::CpuSeconds();
     for (auto _ : state)
         field.Frame();
-    Report(state, CpuSeconds() - start, n, true);
+    Report(state, bench::CpuSeconds() - start, n, true);
 }
 BENCHMARK(BM_RaceFrame)->Arg(1)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
@@ -81,10 +71,10 @@ void BM_RaceAIStep(benchmark::State& state) {
         state.SkipWithError("the circuit did not fill its grid");
         return;
     }
-    const double start = CpuSeconds();
+    const double start = bench::CpuSeconds();
     for (auto _ : state)
         field.DriverSteps();
-    Report(state, CpuSeconds() - start, n, false);
+    Report(state, bench::CpuSeconds() - start, n, false);
 }
 BENCHMARK(BM_RaceAIStep)->Arg(1)->Arg(10)->Arg(200)->Unit(benchmark::kMicrosecond);
 
