@@ -29,10 +29,8 @@ struct DamageMeshData {
     int MovedCount = 0;
     std::vector<int> TriangleStart;
     std::vector<int> Triangles;
-    std::vector<std::uint8_t> Touched;          // per vertex: listed in Affected by this upload
     std::vector<std::uint8_t> TriangleTouched;  // per triangle: listed in Redo by this upload
     std::vector<int> Redo;                      // triangles whose face this upload redoes
-    std::vector<int> Affected;                  // vertices whose normal this upload redoes
     std::vector<host::Vector3> Faces;  // per triangle: its area-weighted normal, from the first dent on
 
     // The vertices by where they were at start, in cells of a coarse grid, so a contact visits only

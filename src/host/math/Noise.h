@@ -81,10 +81,9 @@ inline void PerlinNoise4(const float* x, const float* y, float* out) {
     F4 px, py;
     std::memcpy(&px, x, sizeof px);
     std::memcpy(&py, y, sizeof py);
-    bool inRange = true;
-    for (int i = 0; i < 4; ++i)
-        inRange = inRange && std::fabs(px[i]) < 1e9f && std::fabs(py[i]) < 1e9f;
-    if (!inRange) {  // huge or not finite: the scalar path knows what to do
+    const I4 inRange = ((px < 1e9f) & (px > -1e9f)) & ((py < 1e9f) & (py > -1e9f));
+    if ((inRange[0] & inRange[1] & inRange[2] & inRange[3]) ==
+        0) {  // huge or not finite: the scalar path knows what to do
         for (int i = 0; i < 4; ++i)
             out[i] = PerlinNoise(x[i], y[i]);
         return;
@@ -100,21 +99,27 @@ inline void PerlinNoise4(const float* x, const float* y, float* out) {
     const I4 Y = __builtin_convertvector(fy, I4) & 255;
     const F4 dx = px - fx, dy = py - fy;
     const F4 u = fade4(dx), v = fade4(dy);
-    I4 ha, hb, ha1, hb1;
+    // The lookups one lane at a time, each lane's hashes gathered into a vector from registers
+    // (written lane by lane into memory, a vector read of them would wait for the stores).
+    int hash[4][4];
     for (int i = 0; i < 4; ++i) {
         const int a = Hash(X[i]) + Y[i];
         const int b = Hash(X[i] + 1) + Y[i];
-        ha[i] = Hash(a) & 7;
-        hb[i] = Hash(b) & 7;
-        ha1[i] = Hash(a + 1) & 7;
-        hb1[i] = Hash(b + 1) & 7;
+        hash[0][i] = Hash(a) & 7;
+        hash[1][i] = Hash(b) & 7;
+        hash[2][i] = Hash(a + 1) & 7;
+        hash[3][i] = Hash(b + 1) & 7;
     }
+    const I4 ha{hash[0][0], hash[0][1], hash[0][2], hash[0][3]},
+        hb{hash[1][0], hash[1][1], hash[1][2], hash[1][3]};
+    const I4 ha1{hash[2][0], hash[2][1], hash[2][2], hash[2][3]},
+        hb1{hash[3][0], hash[3][1], hash[3][2], hash[3][3]};
+    // The tables' weights from the bits of the hash, in lanes: the same +-1 and +0.
     auto grad4 = [](I4 h, F4 gx, F4 gy) {
-        F4 wx, wy;
-        for (int i = 0; i < 4; ++i) {
-            wx[i] = GradX[h[i]];
-            wy[i] = GradY[h[i]];
-        }
+        const F4 one = F4{} + 1;
+        const F4 odd = (h & 1) != 0 ? -one : one;
+        const F4 wx = h < 6 ? odd : F4{};
+        const F4 wy = h < 4 ? ((h & 2) != 0 ? -one : one) : (h < 6 ? F4{} : odd);
         return wx * gx + wy * gy;
     };
     const F4 bottom = lerp4(grad4(ha, dx, dy), grad4(hb, dx - 1, dy), u);
