@@ -32,6 +32,24 @@ host::Vector3 ClampLength(const host::Vector3& v, float max) {
     return length > max && length > 0 ? v * (max / length) : v;
 }
 
+using host::simd::F4;
+
+// A vertex as a vector lane per coordinate (the fourth zero), read from registers rather than
+// through memory, where a vector read of narrower writes would wait for them.
+F4 Lanes(const host::Vector3& v) {
+    return F4{v.x, v.y, v.z, 0};
+}
+
+void Store(host::Vector3& v, F4 lanes) {
+    v = {lanes[0], lanes[1], lanes[2]};
+}
+
+// Cross, each lane the bits of its component.
+F4 Cross(F4 u, F4 v) {
+    return __builtin_shufflevector(u, u, 1, 2, 0, 3) * __builtin_shufflevector(v, v, 2, 0, 1, 3) -
+           __builtin_shufflevector(u, u, 2, 0, 1, 3) * __builtin_shufflevector(v, v, 1, 2, 0, 3);
+}
+
 }  // namespace
 
 host::Vector3 VehicleDamageController::CenterPoint() const {
@@ -275,7 +293,6 @@ void VehicleDamageController::SetDamage(const DamageData& data) {
     const float depth = DamageFactor * k * 0.01f;
     auto w = [this, R2](float s) { return DamageDistanceCurve.Evaluate(s / R2); };
     const float noiseScale = static_cast<float>(NoiseSize);
-    using host::simd::F4;
     using host::simd::Max;
     using host::simd::Splat;
 
@@ -429,7 +446,6 @@ void VehicleDamageController::SetDamage(const DamageData& data) {
 int VehicleDamageController::UpdateNormals(DamageMeshData& entry) {
     host::Mesh& mesh = *entry.Mesh;
     if (mesh.normals.size() != mesh.vertices.size()) return entry.MovedCount;
-    using host::simd::F4;
     const int* tris = mesh.triangles.data();
     const host::Vector3* verts = mesh.vertices.data();
     const int* start = entry.TriangleStart.data();
@@ -437,16 +453,16 @@ int VehicleDamageController::UpdateNormals(DamageMeshData& entry) {
     if (entry.Faces.empty()) {
         // First dent: every triangle's face, kept from now on and redone where a corner moves.
         // (Triangles with a corner out of range are in no vertex's list and keep a zero face.)
-        entry.Faces.resize(entry.TriangleTouched.size());
+        entry.Faces.assign(entry.TriangleTouched.size(), F4{});
         const auto n = static_cast<unsigned>(mesh.vertices.size());
         for (std::size_t t = 0; t < entry.Faces.size(); ++t)
             if (static_cast<unsigned>(tris[3 * t]) < n && static_cast<unsigned>(tris[3 * t + 1]) < n &&
                 static_cast<unsigned>(tris[3 * t + 2]) < n) {
-                const host::Vector3& a = verts[tris[3 * t]];
-                entry.Faces[t] = host::Cross(verts[tris[3 * t + 1]] - a, verts[tris[3 * t + 2]] - a);
+                const F4 a = Lanes(verts[tris[3 * t]]);
+                entry.Faces[t] = Cross(Lanes(verts[tris[3 * t + 1]]) - a, Lanes(verts[tris[3 * t + 2]]) - a);
             }
     }
-    host::Vector3* faces = entry.Faces.data();
+    F4* faces = entry.Faces.data();
     // The triangles with a moved corner, each once (a byte flag per triangle, cleared through the
     // list afterwards: a small footprint beside the vertex data).
     std::uint8_t* triangleListed = entry.TriangleTouched.data();
@@ -462,61 +478,46 @@ int VehicleDamageController::UpdateNormals(DamageMeshData& entry) {
             triangleListed[t] = 1;
         }
     }
-    // Their faces, four at a time, lane by lane the bits of Cross one at a time; the last group is
-    // filled up with the last triangle again. Their corners that did not move join the moved ones
-    // in the list of normals to redo, marked in the moved flags.
+    // Their faces; their corners that did not move (few: the rim of the dent, so the branch is
+    // rarely taken) join the moved ones in the list of normals to redo, marked in the moved flags.
     std::uint8_t* moved = entry.Moved.data();
     int* listed = entry.MovedList.data();
     int listedCount = entry.MovedCount;
-    if (redoCount > 0)
-        for (int l = 0; l < 3; ++l)
-            redo[redoCount + l] = redo[redoCount - 1];
-    for (int r = 0; r < redoCount; r += 4) {
-        const int* t0 = tris + 3 * redo[r];
-        const int* t1 = tris + 3 * redo[r + 1];
-        const int* t2 = tris + 3 * redo[r + 2];
-        const int* t3 = tris + 3 * redo[r + 3];
-        const host::Vector3 &a0 = verts[t0[0]], &a1 = verts[t1[0]], &a2 = verts[t2[0]], &a3 = verts[t3[0]];
-        const host::Vector3 &b0 = verts[t0[1]], &b1 = verts[t1[1]], &b2 = verts[t2[1]], &b3 = verts[t3[1]];
-        const host::Vector3 &c0 = verts[t0[2]], &c1 = verts[t1[2]], &c2 = verts[t2[2]], &c3 = verts[t3[2]];
-        const F4 ax{a0.x, a1.x, a2.x, a3.x}, ay{a0.y, a1.y, a2.y, a3.y}, az{a0.z, a1.z, a2.z, a3.z};
-        const F4 ux = F4{b0.x, b1.x, b2.x, b3.x} - ax, uy = F4{b0.y, b1.y, b2.y, b3.y} - ay,
-                 uz = F4{b0.z, b1.z, b2.z, b3.z} - az;
-        const F4 vx = F4{c0.x, c1.x, c2.x, c3.x} - ax, vy = F4{c0.y, c1.y, c2.y, c3.y} - ay,
-                 vz = F4{c0.z, c1.z, c2.z, c3.z} - az;
-        const F4 fx = uy * vz - uz * vy, fy = uz * vx - ux * vz, fz = ux * vy - uy * vx;
-        for (int l = 0; l < 4; ++l)
-            faces[redo[r + l]] = {fx[l], fy[l], fz[l]};
-        for (const int* t : {t0, t1, t2, t3})
-            for (int k = 0; k < 3; ++k) {
-                const int u = t[k];
-                listed[listedCount] = u;
-                listedCount += moved[u] == 0;
-                moved[u] = 1;
+    for (int r = 0; r < redoCount; ++r) {
+        const int* corner = tris + 3 * redo[r];
+        const F4 a = Lanes(verts[corner[0]]);
+        faces[redo[r]] = Cross(Lanes(verts[corner[1]]) - a, Lanes(verts[corner[2]]) - a);
+        for (int k = 0; k < 3; ++k)
+            if (!moved[corner[k]]) {
+                moved[corner[k]] = 1;
+                listed[listedCount++] = corner[k];
             }
     }
     // Summed from zero in triangle order, as a whole recalculation sums them, so the normals come
-    // out the same to the bit however many dents went before; then normalised four at a time.
+    // out the same to the bit however many dents went before: four vertices side by side, the
+    // last group filled up with the last vertex again.
     if (listedCount > 0)
         for (int l = 0; l < 3; ++l)
             listed[listedCount + l] = listed[listedCount - 1];
     host::Vector3* normals = mesh.normals.data();
     for (int c = 0; c < listedCount; c += 4) {
-        host::Vector3 sum[4];
-        for (int l = 0; l < 4; ++l) {
-            const int u = listed[c + l];
-            for (int a = start[u]; a < start[u + 1]; ++a)
+        const int u[4] = {listed[c], listed[c + 1], listed[c + 2], listed[c + 3]};
+        F4 sum[4] = {};
+        for (int l = 0; l < 4; ++l)
+            for (int a = start[u[l]]; a < start[u[l] + 1]; ++a)
                 sum[l] += faces[around[a]];
-        }
-        const F4 x{sum[0].x, sum[1].x, sum[2].x, sum[3].x}, y{sum[0].y, sum[1].y, sum[2].y, sum[3].y},
-            z{sum[0].z, sum[1].z, sum[2].z, sum[3].z};
-        const F4 m = host::simd::Sqrt(x * x + y * y + z * z);
-        const auto keep = m > 1e-5f;  // below it Normalized gives zero
-        const F4 nx = keep ? x / m : F4{}, ny = keep ? y / m : F4{}, nz = keep ? z / m : F4{};
-        for (int l = 0; l < 4; ++l) {
-            const int u = listed[c + l];
-            if (start[u] != start[u + 1]) normals[u] = {nx[l], ny[l], nz[l]};  // a loose vertex keeps its own
-        }
+        // Normalized, its length four at a time.
+        const F4 xy01 = __builtin_shufflevector(sum[0], sum[1], 0, 4, 1, 5);
+        const F4 xy23 = __builtin_shufflevector(sum[2], sum[3], 0, 4, 1, 5);
+        const F4 z01 = __builtin_shufflevector(sum[0], sum[1], 2, 6, 3, 7);
+        const F4 z23 = __builtin_shufflevector(sum[2], sum[3], 2, 6, 3, 7);
+        const F4 x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+        const F4 y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+        const F4 z = __builtin_shufflevector(z01, z23, 0, 1, 4, 5);
+        const F4 length = host::simd::Sqrt(x * x + y * y + z * z);
+        for (int l = 0; l < 4; ++l)
+            if (start[u[l]] != start[u[l] + 1])  // a loose vertex keeps its own
+                Store(normals[u[l]], length[l] > 1e-5f ? sum[l] / length[l] : F4{});
     }
     for (int r = 0; r < redoCount; ++r)
         triangleListed[redo[r]] = 0;
