@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,10 @@ namespace host {
 // Inline: a dent samples it for every vertex it moves.
 namespace noise_detail {
 extern const std::uint8_t PerlinPermutation[256];
+// Per lattice cell (x * 256 + y, both modulo 256): the gradient hashes (3 bits each) of its
+// corners (x, y), (x + 1, y), (x, y + 1) and (x + 1, y + 1), so four lanes look one value up each
+// instead of six bytes in a chain.
+extern const std::array<std::uint16_t, 256 * 256> PerlinCorners;
 
 inline int Hash(int i) {
     return PerlinPermutation[i & 255];
@@ -82,8 +87,8 @@ inline void PerlinNoise4(const float* x, const float* y, float* out) {
     std::memcpy(&px, x, sizeof px);
     std::memcpy(&py, y, sizeof py);
     const I4 inRange = ((px < 1e9f) & (px > -1e9f)) & ((py < 1e9f) & (py > -1e9f));
-    if ((inRange[0] & inRange[1] & inRange[2] & inRange[3]) ==
-        0) {  // huge or not finite: the scalar path knows what to do
+    // Huge or not finite: the scalar path knows what to do.
+    if ((inRange[0] & inRange[1] & inRange[2] & inRange[3]) == 0) {
         for (int i = 0; i < 4; ++i)
             out[i] = PerlinNoise(x[i], y[i]);
         return;
@@ -99,21 +104,13 @@ inline void PerlinNoise4(const float* x, const float* y, float* out) {
     const I4 Y = __builtin_convertvector(fy, I4) & 255;
     const F4 dx = px - fx, dy = py - fy;
     const F4 u = fade4(dx), v = fade4(dy);
-    // The lookups one lane at a time, each lane's hashes gathered into a vector from registers
-    // (written lane by lane into memory, a vector read of them would wait for the stores).
-    int hash[4][4];
-    for (int i = 0; i < 4; ++i) {
-        const int a = Hash(X[i]) + Y[i];
-        const int b = Hash(X[i] + 1) + Y[i];
-        hash[0][i] = Hash(a) & 7;
-        hash[1][i] = Hash(b) & 7;
-        hash[2][i] = Hash(a + 1) & 7;
-        hash[3][i] = Hash(b + 1) & 7;
-    }
-    const I4 ha{hash[0][0], hash[0][1], hash[0][2], hash[0][3]},
-        hb{hash[1][0], hash[1][1], hash[1][2], hash[1][3]};
-    const I4 ha1{hash[2][0], hash[2][1], hash[2][2], hash[2][3]},
-        hb1{hash[3][0], hash[3][1], hash[3][2], hash[3][3]};
+    // One lookup a lane, gathered into a vector from registers (written lane by lane into memory,
+    // a vector read of them would wait for the stores).
+    const I4 cell = X << 8 | Y;
+    const I4 corners{
+        PerlinCorners[static_cast<std::size_t>(cell[0])], PerlinCorners[static_cast<std::size_t>(cell[1])],
+        PerlinCorners[static_cast<std::size_t>(cell[2])], PerlinCorners[static_cast<std::size_t>(cell[3])]};
+    const I4 ha = corners & 7, hb = corners >> 3 & 7, ha1 = corners >> 6 & 7, hb1 = corners >> 9 & 7;
     // The tables' weights from the bits of the hash, in lanes: the same +-1 and +0.
     auto grad4 = [](I4 h, F4 gx, F4 gy) {
         const F4 one = F4{} + 1;
