@@ -58,6 +58,11 @@ function(zorvan_tests name)
   # tables still place a failure), and every test file parses gtest: a third off the cold build,
   # which is most of a CI run.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1> -g1)
+  if(ZORVAN_SANITIZE)
+    # Under the sanitizers the time goes in the libraries' code; the drivers compile a third faster
+    # unoptimised.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector> <memory> <functional>)
   set(props ENVIRONMENT "ZORVAN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   # Listing runs at ctest time; a loaded CI machine under the sanitizers needs more than 5 s.

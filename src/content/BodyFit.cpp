@@ -1,7 +1,10 @@
 #include "content/BodyFit.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
+#include "content/BodyAnchor.h"
 #include "content/BodyBuilder.h"
 #include "content/BodyRig.h"
 #include "feedback/LightObject.h"
@@ -22,12 +25,38 @@ host::Node* Child(host::Node& parent, std::string_view name) {
     return nullptr;
 }
 
+// The z of the body's nose and tail: the shell and its panels (bumpers stand proud of the shell).
+std::pair<float, float> NoseAndTail(const BodyModel& model) {
+    float nose = std::numeric_limits<float>::lowest(), tail = std::numeric_limits<float>::max();
+    for (const BodyPart& part : model.parts) {
+        if ((part.role != PartRole::Shell && part.role != PartRole::Panel) || !part.mesh) continue;
+        nose = std::max(nose, part.mesh->bounds.Max().z);
+        tail = std::min(tail, part.mesh->bounds.Min().z);
+    }
+    return {nose, tail};
+}
+
+void MoveAnchors(const BodyModel& model, host::Node& car) {
+    const std::vector<BodyAnchor*> anchors = car.GetComponentsInChildren<BodyAnchor>(true);
+    if (anchors.empty()) return;
+    const auto [nose, tail] = NoseAndTail(model);
+    if (nose < tail) return;
+    for (BodyAnchor* anchor : anchors) {
+        const float shift = (anchor->To == BodyEnd::Nose ? nose : tail) - anchor->At - anchor->Moved;
+        if (shift == 0) continue;
+        host::Node& node = anchor->GetNode();
+        node.SetPosition(node.Position() + car.TransformVector({0, 0, shift}));
+        anchor->Moved += shift;
+    }
+}
+
 }  // namespace
 
 void FitCarToBody(host::Host& host, const BodyModel& model, host::Node& car) {
     host::Node* built = Child(car, "BuiltBody");
     // A vehicle with a BodyRig (a trailer, a motorbike) takes its parts from the body itself.
     if (!built || car.GetComponent<BodyRig>()) return;
+    MoveAnchors(model, car);
     for (const WheelSpot& spot : model.wheels) {
         host::Node* node = Child(car, spot.name);
         auto* collider = node ? node->GetComponent<host::WheelCollider>() : nullptr;

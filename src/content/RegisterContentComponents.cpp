@@ -1,6 +1,7 @@
 #include "content/RegisterContentComponents.h"
 
 #include "content/Bobber.h"
+#include "content/BodyAnchor.h"
 #include "content/BodyDamage.h"
 #include "content/BodyLamp.h"
 #include "content/BodyPanel.h"
@@ -26,6 +27,7 @@ void RegisterContentComponents(host::ComponentRegistry& registry) {
     registry.Register<RosterDisplay>("RosterDisplay");
     registry.Register<TrackBuilder>("TrackBuilder");
     registry.Register<CarBody>("CarBody");
+    registry.Register<BodyAnchor>("BodyAnchor");
     registry.Register<BodyPanel>("BodyPanel");
     registry.Register<BodyLamp>("BodyLamp");
     registry.Register<BodyRig>("BodyRig");

@@ -41,6 +41,9 @@ void LightObject::TryInitSoftSwitch() {
         Materials[static_cast<std::size_t>(slot)] = MaterialForSoftSwitch;
         renderer->SetMaterials(Materials);
     }
+    // Prepared after the lamp started, the lit glass would glow at full emission until the first
+    // switch: show the state the lamp is already in.
+    SetEmission(lightIsOn_ ? host::Color{1, 1, 1, 1} * Intensity : host::Color{0, 0, 0, 0});
 }
 
 void LightObject::Start() {

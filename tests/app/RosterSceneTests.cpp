@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iomanip>
 #include <set>
 #include <sstream>
 #include <string>
@@ -9,6 +11,7 @@
 #include "RunZorvan.h"
 #include "app/Game.h"
 #include "app/RosterData.h"
+#include "content/BodyAnchor.h"
 #include "content/CarBody.h"
 #include "content/DefaultClips.h"
 #include "feedback/CarSFX.h"
@@ -97,6 +100,53 @@ TEST(RosterScene, EveryCarSoundsItsOwnEngine) {
         game.Host().Destroy(*root);
     }
     EXPECT_GE(engines.size(), 12u) << ::testing::PrintToString(engines);
+    EXPECT_EQ(game.ErrorCount(), 0);
+}
+
+// A car that extends the sedan or the hatch with a shorter or longer body keeps its tow hitch just
+// behind its own tail, its exhaust at its own bumper, its beams at its own nose and its engine in
+// its own bonnet, and the two shipped cars' nodes stand where they were placed.
+TEST(RosterScene, EveryCarsHitchExhaustBeamsAndEngineSitOnItsOwnBody) {
+    app::Game game(Shipped());
+    std::vector<std::string> keys{"sedan", "hatch"};
+    for (const app::RosterEntry& c : app::ReadRoster(game.Host()))
+        keys.push_back(c.key);
+    float x = 0;
+    for (const std::string& key : keys) {
+        SCOPED_TRACE(key);
+        host::Node* root =
+            host::Instantiate(game.Host(), key, host::Vector3{x += 10, 20, 0}, host::Quaternion::Identity());
+        ASSERT_NE(root, nullptr);
+        const auto* body = root->GetComponent<content::CarBody>();
+        ASSERT_TRUE(body && body->Model());
+        float nose = -100, tail = 100;
+        for (const content::BodyPart& part : body->Model()->parts)
+            if ((part.role == content::PartRole::Shell || part.role == content::PartRole::Panel) &&
+                part.mesh) {
+                nose = std::max(nose, part.mesh->bounds.Max().z);
+                tail = std::min(tail, part.mesh->bounds.Min().z);
+            }
+        std::multiset<std::string> names;
+        for (const content::BodyAnchor* anchor : root->GetComponentsInChildren<content::BodyAnchor>(true)) {
+            const host::Node& node = anchor->GetNode();
+            names.insert(node.Name());
+            const float z = root->InverseTransformPoint(node.Position()).z;
+            SCOPED_TRACE(node.Name());
+            if (key == "sedan" || key == "hatch") {
+                EXPECT_EQ(anchor->Moved, 0) << std::setprecision(9) << "nose " << nose << " tail " << tail;
+            }
+            if (anchor->To == content::BodyEnd::Tail) {
+                EXPECT_GT(z, tail - 0.3f);
+                EXPECT_LT(z, tail + 0.05f);
+            } else {
+                EXPECT_GT(z, nose - 1.6f);
+                EXPECT_LT(z, nose + 0.05f);
+            }
+        }
+        EXPECT_EQ(names, (std::multiset<std::string>{"Hitch", "Engine", "BeamLeft", "BeamRight", "Puff",
+                                                     "BoostFlame", "BackFire"}));
+        game.Host().Destroy(*root);
+    }
     EXPECT_EQ(game.ErrorCount(), 0);
 }
 

@@ -116,6 +116,17 @@ TEST(LampTest, StartStateBrokenGlassAndUnpreparedSoftLamps) {
     EXPECT_TRUE(beam.ActiveSelf());
     loose->Switch(false, false);
     EXPECT_FALSE(beam.ActiveSelf());
+
+    // Prepared only after it started dark (a body built before its car's lighting): the lit glass
+    // goes in, but it stays dark until switched on.
+    LightObject* late = Lamp(h, nullptr, CarLightType::Brake);
+    t.Frame();
+    late->TryInitSoftSwitch();
+    host::Color drawn{1, 1, 1, 1};
+    ASSERT_TRUE(late->Renderer->Properties().TryGetColor("_EmissionColor", drawn));
+    EXPECT_FLOAT_EQ(drawn.r, 0);
+    late->Switch(true, true);
+    EXPECT_FLOAT_EQ(Red(*late), 2);
 }
 
 // A car with two lamps of each group and its lighting, recording the events it raises.

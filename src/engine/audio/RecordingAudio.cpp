@@ -1,5 +1,7 @@
 #include "engine/audio/RecordingAudio.h"
 
+#include <algorithm>
+
 #include "host/audio/AudioSource.h"
 
 namespace engine {
@@ -7,15 +9,17 @@ namespace engine {
 void RecordingAudio::Mix(const host::AudioMix& mix) {
     last_ = mix;
     ++mixes_;
-    std::unordered_set<std::uint64_t> current;
+    // Sorted id lists, kept between frames, so a steady mix allocates nothing.
+    current_.clear();
     for (const host::AudioVoice& v : mix.voices) {
-        current.insert(v.id);
-        if (!previous_.contains(v.id))
+        current_.push_back(v.id);
+        if (!std::binary_search(previous_.begin(), previous_.end(), v.id))
             starts_.push_back({mix.frame, v.sourceId, v.oneShot, v.clip, v.volume, v.gain, v.pitch});
     }
     // A long headless session keeps only the recent history.
     if (starts_.size() > MaxStarts) starts_.erase(starts_.begin(), starts_.begin() + MaxStarts / 2);
-    previous_.swap(current);
+    std::sort(current_.begin(), current_.end());
+    previous_.swap(current_);
 }
 
 const host::AudioVoice* RecordingAudio::Voice(const host::AudioSource& source) const {

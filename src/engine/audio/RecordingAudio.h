@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "host/audio/AudioDevice.h"
@@ -45,7 +44,8 @@ public:
 private:
     host::AudioMix last_;
     std::int64_t mixes_ = 0;
-    std::unordered_set<std::uint64_t> previous_;
+    std::vector<std::uint64_t> previous_;
+    std::vector<std::uint64_t> current_;
     std::vector<Start> starts_;
 };
 

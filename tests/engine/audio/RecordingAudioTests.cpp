@@ -7,6 +7,7 @@
 #include "engine/audio/RecordingAudio.h"
 #include "host/audio/AudioSource.h"
 #include "host/core/Host.h"
+#include "support/CountedAllocations.h"
 #include "support/TestHost.h"
 
 using host::AudioClip;
@@ -123,6 +124,34 @@ TEST_F(RecordingAudioTest, OneShotsOverlapAndEndOnTheirOwn) {
     EXPECT_TRUE(rec->Starts()[1].oneShot);
     EXPECT_EQ(rec->Starts()[2].frame, 2);
     EXPECT_EQ(rec->Starts()[2].clip, pop);
+}
+
+// A headless run mixes every frame for hours: a steady mix must not allocate, and a voice that
+// comes back after a gap is a new start.
+TEST(RecordingAudio, ASteadyMixAllocatesNothingAndAReturningVoiceStartsAgain) {
+    engine::RecordingAudio rec;
+    host::AudioMix mix;
+    for (std::uint64_t id : {7u, 3u, 11u, 5u}) {
+        host::AudioVoice& v = mix.voices.emplace_back();
+        v.id = id;
+        v.sourceId = id * 10;
+    }
+    rec.Mix(mix);
+    rec.Mix(mix);
+    {
+        test::CountedAllocations counted;
+        for (int i = 0; i < 20; ++i)
+            rec.Mix(mix);
+        EXPECT_EQ(counted.Count(), 0);
+    }
+    EXPECT_EQ(rec.Starts().size(), 4u);
+
+    host::AudioMix without = mix;
+    without.voices.erase(without.voices.begin() + 1);
+    rec.Mix(without);
+    rec.Mix(mix);
+    ASSERT_EQ(rec.Starts().size(), 5u);
+    EXPECT_EQ(rec.Starts().back().sourceId, 30u);
 }
 
 }  // namespace

@@ -1,31 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "engine/physics/PhysicsScene.h"
 #include "host/physics/HingeJoint.h"
 #include "host/wheels/WheelCollider.h"
-
-// Counts the allocations made through operator new while counting is on. The replacement pair
-// is consistent (malloc/free); GCC cannot see that across the inlined make_unique calls.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-bool counting = false;
-long allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/CountedAllocations.h"
 
 namespace physics_test {
 namespace {
@@ -71,11 +49,12 @@ TEST(SteadyStepScene, StepsOfABusySceneDoNotAllocate) {
         bodies[3]->AddForceAtPosition({0, 0, 0.5f}, bodies[3]->WorldCenterOfMass(), host::ForceMode::Impulse);
     });
     s.Steps(100);  // settle, fill every buffer
-    counting = true;
-    for (int i = 0; i < 50; ++i)
-        s.world.Step(0.02f);
-    counting = false;
-    EXPECT_EQ(allocations, 0);
+    {
+        test::CountedAllocations counted;
+        for (int i = 0; i < 50; ++i)
+            s.world.Step(0.02f);
+        EXPECT_EQ(counted.Count(), 0);
+    }
     EXPECT_GT(cast, 0);
     EXPECT_GT(s.Host().FindComponent<ReportCounter>()->reports, 0);
 }
@@ -110,13 +89,14 @@ TEST(SteadyStepScene, DrivingCarsDoNotAllocate) {
         drive(i);
         s.world.Step(0.02f);
     }
-    counting = true;
-    for (int i = 0; i < 50; ++i) {
-        drive(i);
-        s.world.Step(0.02f);
+    {
+        test::CountedAllocations counted;
+        for (int i = 0; i < 50; ++i) {
+            drive(i);
+            s.world.Step(0.02f);
+        }
+        EXPECT_EQ(counted.Count(), 0);
     }
-    counting = false;
-    EXPECT_EQ(allocations, 0);
     for (auto* w : wheels)
         EXPECT_TRUE(w->IsGrounded());
 }
