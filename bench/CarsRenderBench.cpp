@@ -2,7 +2,8 @@
 // vertices each, meshes and materials shared per model through BodyCache) on a track of textured
 // terrain and an asphalt ring, under a shadowing sun. Argument: how many different models the 20
 // cars are (1: all saloons; 4: saloons, hatchbacks, coupes and SUVs in turn; 8: estates, sports
-// cars, vans and pickups too). "Submit" times the CPU
+// cars, vans and pickups too; 20: every car its own model and paint, as in a field drawn from the
+// roster: ten styles, each in two sizes). "Submit" times the CPU
 // side of handing the frame to OpenGL (llvmpipe's rasterising is not waited for); the null
 // renderer is the CPU work both renderers share. Counters: draw calls and renderers in view.
 // Every car has its lighting, as the shipped cars do, and the frames before the first draw run:
@@ -10,6 +11,7 @@
 // their headlights on, every fourth its brake lamps.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -22,6 +24,7 @@
 #include "host/core/Host.h"
 #include "host/core/Screen.h"
 #include "host/math/Random.h"
+#include "host/mesh/MeshFilter.h"
 #include "host/render/Camera.h"
 #include "host/render/Light.h"
 #include "host/render/MeshRenderer.h"
@@ -95,10 +98,20 @@ public:
         constexpr content::BodyStyle kStyles[] = {content::BodyStyle::Saloon, content::BodyStyle::Hatchback,
                                                   content::BodyStyle::Coupe,  content::BodyStyle::Suv,
                                                   content::BodyStyle::Estate, content::BodyStyle::Sports,
-                                                  content::BodyStyle::Van,    content::BodyStyle::Pickup};
+                                                  content::BodyStyle::Van,    content::BodyStyle::Pickup,
+                                                  content::BodyStyle::Muscle, content::BodyStyle::Micro};
         for (int car = 0; car < 20; ++car) {
             content::BodyParams params;
-            params.Style = kStyles[car % models];
+            params.Style = kStyles[car % std::min(models, 10)];
+            if (models > 10) {
+                // The second ten a size longer; every one its own paint.
+                params.Length = content::StyleDefaults(params.Style).Length * (car < 10 ? 1.0f : 1.08f);
+                const auto shade = [car](float k) {
+                    const float x = static_cast<float>(car) * k;
+                    return 0.15f + 0.7f * (x - std::floor(x));
+                };
+                params.Paint = {shade(0.37f), shade(0.61f), shade(0.83f), 1};
+            }
             const auto model = host.Statics<content::BodyCache>().Get(params);
             host::Node& root = host.CreateNode("car" + std::to_string(car));
             root.SetPosition({car % 2 ? 2.5f : -2.5f, 0, static_cast<float>(car / 2) * 9});
@@ -128,33 +141,52 @@ void BM_CarsFrame_Null(benchmark::State& state) {
 }
 BENCHMARK(BM_CarsFrame_Null)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
-// Second argument 0 draws every object on its own, as the renderer did before instancing.
-void BM_CarsFrame_GlSubmit(benchmark::State& state) {
+// Second argument: 0 draws every object on its own, as the renderer did before instancing; 1
+// instances each mesh's objects; 2 makes the draws of one state one multi-draw call as well, where
+// the driver can (counter multiDraw 1), else as 1. Third: 1 draws through an OpenGL ES context, as
+// phones do. Fourth: 1 gives every car its own copies of its meshes, as the damage controller does
+// when a car starts.
+void CarsFrameGl(benchmark::State& state, bool ownMeshes) {
     Grid grid(static_cast<int>(state.range(0)), 1280);
+    if (ownMeshes)
+        for (host::MeshFilter* filter : grid.host.FindComponents<host::MeshFilter>())
+            filter->MeshInstance();
     engine::RenderOptions o;
     o.width = 1280;
     o.height = 720;
     std::string error;
-    auto gl = engine::GlRenderer::Create(grid.host, o, error);
+    auto gl = engine::GlRenderer::Create(grid.host, o, error, state.range(2) != 0);
     if (!gl) {
         state.SkipWithError(("no OpenGL: " + error).c_str());
         return;
     }
     gl->SetInstancing(state.range(1) != 0);
+    gl->SetMultiDraw(state.range(1) == 2);
     gl->Render();  // uploads
     gl->Finish();
     for (auto _ : state)
         gl->Render();
     gl->Finish();
     state.counters["drawCalls"] = gl->Stats().drawCalls;
+    state.counters["multiDraws"] = gl->Stats().multiDrawCommands;
+    state.counters["multiDraw"] = gl->MultiDraw() ? 1 : 0;
     state.counters["visible"] = gl->Stats().visibleRenderers;
     state.counters["shadowCasters"] = gl->Stats().shadowCasters;
 }
+
+void BM_CarsFrame_GlSubmit(benchmark::State& state) {
+    CarsFrameGl(state, false);
+}
 BENCHMARK(BM_CarsFrame_GlSubmit)
-    ->Args({1, 1})
-    ->Args({4, 1})
-    ->Args({8, 1})
-    ->Args({1, 0})
+    ->ArgsProduct({{1, 4, 8, 20}, {2, 1}, {0, 1}})
+    ->Args({1, 0, 0})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_CarsFrame_GlSubmitOwnMeshes(benchmark::State& state) {
+    CarsFrameGl(state, true);
+}
+BENCHMARK(BM_CarsFrame_GlSubmitOwnMeshes)
+    ->ArgsProduct({{8, 20}, {2, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

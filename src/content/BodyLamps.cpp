@@ -81,7 +81,7 @@ void AddCarLamps(BodyModel& model, const LoftLayout& l, std::shared_ptr<host::Ma
         SizeOf(p.HeadLamps, hw, hh, n);
         const float bottom = nose.y0 + 0.55f * (nose.yb - nose.y0);
         const float y = std::min(bottom + 0.5f * (nose.yb - bottom), nose.yb - hh - 0.06f);
-        const float faceHalf = nose.a - l.rollFront;
+        const float faceHalf = (nose.a - l.rollFront) * TuckAt(nose, y - hh);
         const float x = std::max(faceHalf - hw - 0.06f, hw + 0.1f);
         const float z = l.zNose + 0.005f;
         AddLamp(model, lamps, "HeadlightL", CarLightType::Main, p.HeadLamps, {-x, y, z}, false);
@@ -106,7 +106,8 @@ void AddCarLamps(BodyModel& model, const LoftLayout& l, std::shared_ptr<host::Ma
         const float top = l.pickupBed ? tail.yb : tail.yb + tail.h;
         const float bump = tail.y0 + 0.55f * (tail.yb - tail.y0);
         const float y = std::min(bump + hh + 0.06f, top - 2 * hh - 0.1f);
-        const float faceHalf = tail.a - l.rollRear;
+        // Inboard of where the lower body tucks in under the lamp, clear of the sight lines to the tyres.
+        const float faceHalf = (tail.a - l.rollRear) * TuckAt(tail, y - hh);
         const float x = std::max(faceHalf - hw - 0.05f, hw + 0.12f);
         const float z = -(l.length - l.zNose) - 0.005f;
         AddLamp(model, lamps, "BrakeLightL", CarLightType::Brake, p.TailLamps, {-x, y, z}, true);

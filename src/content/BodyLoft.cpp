@@ -52,6 +52,13 @@ float SuperX(float a, float w, float n) {  // half-width at relative height w in
 
 }  // namespace
 
+float TuckAt(const LoftSection& c, float y) {
+    if (c.tuckShare >= 1 || y >= c.tuckTop) return 1;
+    const float q = std::clamp((c.tuckTop - y) / std::max(c.tuckTop - c.y0, 1e-3f), 0.0f, 1.0f);
+    const float t = q * (2 - q);
+    return 1 - (1 - c.tuckShare) * t;
+}
+
 LoftLayout MakeLoftLayout(const BodyParams& p) {
     LoftLayout l;
     l.p = p;
@@ -85,6 +92,8 @@ LoftLayout MakeLoftLayout(const BodyParams& p) {
     l.wheelRadius = p.WheelRadius;
     l.archRadius = p.WheelRadius + p.SuspensionTravel + 0.04f;
     const float halfTrack = p.Track / 2;
+    l.halfTrack = halfTrack;
+    l.wheelWidth = p.WheelWidth;
     l.archInner = {halfTrack - p.WheelWidth / 2 - p.WheelRadius * std::sin(40 * Deg) - 0.03f,
                    halfTrack - p.WheelWidth / 2 - 0.05f};
 
@@ -157,6 +166,23 @@ LoftSection SectionAt(const LoftLayout& l, float s) {
     c.n = l.p.Boxiness;
     c.ng = std::max(2.2f, l.p.Boxiness * 0.9f);
     c.tumble = shape.tumble;
+    // Tuck: between the wheels the sill comes in over the tyres' outer half below the wheel
+    // centre; towards the ends the bumpers' lower corners come in further and higher, clear of
+    // the sight lines from a chase view behind (or ahead) to the tyres' outer shoulders.
+    {
+        const float axleFront = l.zNose - l.axleZ[0], axleRear = l.zNose - l.axleZ[1];
+        const float past = std::max(axleFront - s, s - axleRear);
+        const float end = Smooth(past / (l.archRadius + 0.3f));
+        // A tall body puts the chase camera higher, so its sight lines cross the tail higher; an
+        // overhang longer than a metre stands further out in front of the tyres: more tuck.
+        const float beyond = std::max(0.0f, past - 1.0f);
+        const float midTop = l.wheelRadius * 1.3f,
+                    endTop = std::max(l.wheelRadius * 2.5f, 0.5f * l.roofY) + 0.5f * beyond;
+        const float midX = l.halfTrack + 0.25f * l.wheelWidth,
+                    endX = l.halfTrack - 1.5f * l.wheelWidth - 0.6f * beyond;
+        c.tuckTop = std::min(midTop + (endTop - midTop) * end, c.yb - 0.05f);
+        c.tuckShare = std::min(1.0f, (midX + (endX - midX) * end) / c.a);
+    }
     // Rounded nose and tail.
     if (s < l.rollFront) {
         const float q = 1 - s / l.rollFront;
@@ -181,6 +207,7 @@ void HalfRingPoint(const LoftSection& c, int k, float& x, float& y) {
         const float xs = SuperX(c.a, wSill, c.n);
         x = xs * static_cast<float>(k) / B::Floor;
         y = yl - bl * std::pow(std::max(0.0f, 1 - std::pow(x / c.a, c.n)), 1 / c.n);
+        x *= TuckAt(c, y);
         return;
     }
     if (k <= B::Shoulder) {
@@ -189,6 +216,7 @@ void HalfRingPoint(const LoftSection& c, int k, float& x, float& y) {
                          : wBump + (wTop - wBump) * static_cast<float>(k - B::Sill) / (B::Shoulder - B::Sill);
         x = SuperX(c.a, w, c.n);
         y = yl + bl * w;
+        x *= TuckAt(c, y);
         return;
     }
     // Greenhouse: by height up the side, then by width across the roof.

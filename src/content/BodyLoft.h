@@ -33,6 +33,10 @@ struct LoftSection {
     float ng = 3;      // exponent of the greenhouse
     float tumble = 0;  // inward lean of the greenhouse at the roof (share of ag)
     float pull = 0;    // rounding of the nose and tail: the section drawn in by this much
+    // The lower body tucks in over the tyres: below tuckTop its half-width shrinks smoothly to
+    // tuckShare of itself at the bottom line, so the tyres show under it from behind.
+    float tuckTop = 0;
+    float tuckShare = 1;
 };
 
 // Where the body's features stand, from resolved parameters.
@@ -52,12 +56,15 @@ struct LoftLayout {
     std::array<float, 2> axleZ{};  // front, rear
     float wheelRadius = 0, archRadius = 0;
     std::array<float, 2> archInner{};  // |x| from which the arch is cut, front and rear
+    float halfTrack = 0, wheelWidth = 0;
 
     float Z(float s) const { return zNose - s; }
 };
 
 LoftLayout MakeLoftLayout(const BodyParams& resolved);
 LoftSection SectionAt(const LoftLayout& layout, float s);
+// The share of its half-width a section's lower body keeps at height y (1 above the tuck).
+float TuckAt(const LoftSection& section, float y);
 // The point of ring index k (0 .. HalfRing) on the right side of a section, before rounding and
 // arches; mirror x for the left side.
 void HalfRingPoint(const LoftSection& section, int k, float& x, float& y);

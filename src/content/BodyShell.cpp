@@ -223,7 +223,10 @@ std::shared_ptr<host::Mesh> BuildCoarseLoft(const LoftLayout& l) {
         // Denser at the ends, where the body rounds off.
         const float f = static_cast<float>(i) / (stations - 1);
         const float s = l.length * (0.5f - 0.5f * std::cos(3.14159265f * f));
-        const LoftSection c = SectionAt(l, s);
+        // The collider keeps the full section under the tuck: it covers the tyres, so a wall meets
+        // the body before a tyre goes into it.
+        LoftSection c = SectionAt(l, s);
+        c.tuckShare = 1;
         for (int j = 0; j < ring; ++j) {
             const bool left = j > half;
             const int k = ks[left ? ring - j : j];

@@ -109,13 +109,24 @@ host::Color Asphalt(float u, float v, int x, int y) {
     return Scale(host::Color(0.22f, 0.225f, 0.235f, 1), k);
 }
 
-// Worn white paint: alpha drops where the paint has gone.
-host::Color LinePaint(float u, float v, int x, int y) {
-    const float wear = Fbm(u, v, 8, 3, 31);
-    const float speck = Hash01(x, y, 33);
-    const float alpha = (wear > 0.66f || speck > 0.93f) ? 0.0f : 1.0f;
+// How much of worn white line paint is left, 0.5..1: thin in broad patches, a little in specks.
+// Wear lives in colour, never in holes: holes in a cutout's alpha break up into stipple once
+// mip-maps average them, at distance and at grazing angles.
+float PaintLeft(float u, float v, int x, int y) {
+    const float wear = Fbm(u, v, 4, 3, 31);
+    const float thin = std::clamp((wear - 0.5f) / 0.3f, 0.0f, 1.0f);
+    const float speck = Hash01(x, y, 33) > 0.93f ? 0.15f : 0.0f;
+    return 1 - 0.35f * thin - speck;
+}
+
+host::Color WhitePaint(float u, float v) {
     const float k = 0.86f + 0.1f * Fbm(u, v, 16, 2, 35);
-    return {k, k, k * 0.97f, alpha};
+    return {k, k, k * 0.97f, 1};
+}
+
+// Worn white paint on its own, opaque: the asphalt's grey shows where it has worn thin.
+host::Color LinePaint(float u, float v, int x, int y) {
+    return Mix(host::Color(0.2f, 0.205f, 0.215f, 1), WhitePaint(u, v), PaintLeft(u, v, x, y));
 }
 
 host::Color AsphaltLanes(float u, float v, int x, int y) {
@@ -125,8 +136,7 @@ host::Color AsphaltLanes(float u, float v, int x, int y) {
     const bool centre = std::abs(m - 6) < 0.075f && std::fmod(v * 12, 12.0f) < 4.0f;
     const host::Color road = Asphalt(u, v, x, y);
     if (!edge && !centre) return road;
-    const host::Color paint = LinePaint(u * 4, v * 4, x, y);
-    return Mix(road, paint, paint.a);
+    return Mix(road, WhitePaint(u * 4, v * 4), PaintLeft(u * 4, v * 4, x, y));
 }
 
 host::Color Kerb(float u, float v, int x, int y) {

@@ -115,31 +115,71 @@ void TrackBuilder::Awake() {
     line_ = std::move(line);
     length_ = length;
 
-    // Speed limits: the bend's grip limit, lowered before it as far as braking reaches.
-    const std::size_t n = line_.size();
-    limits_.assign(n, MaxSpeedLimit);
-    for (std::size_t i = 0; i < n; ++i)
-        if (line_[i].curvature != 0)
-            limits_[i] =
-                std::min(MaxSpeedLimit, std::sqrt(LateralGrip * Gravity / std::abs(line_[i].curvature)));
-    // Each bend's limit holds from LimitLead before it: a driver whose brake grows with its excess
-    // speed is still settling when the braking stretch ends.
-    const std::vector<float> bends = limits_;
-    const std::size_t lead = static_cast<std::size_t>(std::lround(LimitLead / SampleStep));
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t k = 1; k <= lead; ++k)
-            limits_[i] = std::min(limits_[i], bends[(i + k) % n]);
-    for (int pass = 0; pass < 2; ++pass)
-        for (std::size_t i = n; i-- > 0;) {
-            const std::size_t j = (i + 1) % n;
-            const float ds = host::Distance(line_[i].position, line_[j].position);
-            limits_[i] = std::min(limits_[i], std::sqrt(limits_[j] * limits_[j] + 2 * Braking * ds));
-        }
+    ComputeLimits();
+    ComputeCamber();
 
     host::Node& root = GetHost().CreateNode("Track", &GetNode());
     BuildSurfaces(root);
     BuildMarks(root);
     BuildRoute(root);
+}
+
+void TrackBuilder::ComputeLimits() {
+    const std::size_t n = line_.size();
+    auto step = [&](std::size_t i) { return host::Distance(line_[i].position, line_[(i + 1) % n].position); };
+    grip_.assign(n, MaxSpeedLimit);
+    for (std::size_t i = 0; i < n; ++i)
+        if (line_[i].curvature != 0)
+            grip_[i] =
+                std::min(MaxSpeedLimit, std::sqrt(LateralGrip * Gravity / std::abs(line_[i].curvature)));
+    // The plan: braking into each bend at Braking, and the quickest car's speed out of each one.
+    // Twice round, so the stretch before the start line sees the bends after it.
+    std::vector<float> brake = grip_, reach = grip_;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = n; i-- > 0;) {
+            const std::size_t j = (i + 1) % n;
+            brake[i] = std::min(brake[i], std::sqrt(brake[j] * brake[j] + 2 * Braking * step(i)));
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t j = (i + 1) % n;
+            const float a = std::max(0.0f, Acceleration.Evaluate(reach[i]));
+            reach[j] = std::min(grip_[j], std::sqrt(reach[i] * reach[i] + 2 * a * step(i)));
+        }
+    }
+    limits_.assign(n, MaxSpeedLimit);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (line_[i].curvature != 0)
+            limits_[i] = std::min(MaxSpeedLimit, grip_[i] * (1 + BendMargin));
+        else if (brake[i] < reach[i])
+            limits_[i] = brake[i] * (1 - BrakeDepth);
+    }
+}
+
+void TrackBuilder::ComputeCamber() {
+    const std::size_t n = line_.size();
+    camber_.assign(n, 0);
+    if (Camber <= 0) return;
+    // Each tight bend's slope, faded linearly over CamberFade either side of it; where two fades
+    // meet the steeper one holds.
+    const auto count = static_cast<std::ptrdiff_t>(n);
+    const std::ptrdiff_t reach = std::max<std::ptrdiff_t>(1, std::lround(CamberFade / SampleStep));
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        const float kappa = line_[static_cast<std::size_t>(i)].curvature;
+        if (kappa == 0 || 1 / std::abs(kappa) >= CamberBelowRadius) continue;
+        const float slope = kappa > 0 ? Camber : -Camber;
+        for (std::ptrdiff_t k = -reach; k <= reach; ++k) {
+            const auto j = static_cast<std::size_t>(((i + k) % count + count) % count);
+            const float s = slope * (1 - static_cast<float>(std::abs(k)) / static_cast<float>(reach + 1));
+            if (std::abs(s) > std::abs(camber_[j])) camber_[j] = s;
+        }
+    }
+}
+
+float TrackBuilder::RoadHeight(std::size_t i, float lateral) const {
+    if (camber_.empty() || camber_[i] == 0) return 0;
+    // Pivoted on the inner edge, so the road never dips below the land.
+    const float half = RoadWidth / 2;
+    return camber_[i] > 0 ? camber_[i] * (half - lateral) : -camber_[i] * (half + lateral);
 }
 
 void TrackBuilder::BuildSurfaces(host::Node& root) {
@@ -163,18 +203,26 @@ void TrackBuilder::BuildSurfaces(host::Node& root) {
         if (!(tight && kappa < 0)) rightLeft -= ds;
     }
 
+    auto edge = [&](float lateral, float up = 0) {
+        return [=, this](std::size_t i) { return Edge{lateral, RoadHeight(i, lateral) + up}; };
+    };
+    // In lanes about 2 m wide: a cambered quad as wide as the road has a box as tall as the
+    // camber, which every car body above it overlaps, and the physics then tests the body against
+    // every such triangle each step.
     auto road = NewMesh();
-    AddStrip(*road, line_, Fixed(-half, 0), Fixed(half, 0), Always);
+    const int lanes = std::max(1, static_cast<int>(std::ceil(RoadWidth / 2)));
+    for (int k = 0; k < lanes; ++k)
+        AddStrip(*road, line_, edge(-half + RoadWidth * static_cast<float>(k) / static_cast<float>(lanes)),
+                 edge(-half + RoadWidth * static_cast<float>(k + 1) / static_cast<float>(lanes)), Always);
     MeshNode(root, "Road", road, AsphaltMaterial, &AsphaltGround);
 
     auto grass = NewMesh();
     auto gravel = NewMesh();
-    AddStrip(*grass, line_, Fixed(-outer, 0), Fixed(-half, 0), [&](std::size_t i) { return !gravelLeft[i]; });
-    AddStrip(*grass, line_, Fixed(half, 0), Fixed(outer, 0), [&](std::size_t i) { return !gravelRight[i]; });
-    AddStrip(*gravel, line_, Fixed(-outer, 0), Fixed(-half, 0),
+    AddStrip(*grass, line_, Fixed(-outer, 0), edge(-half), [&](std::size_t i) { return !gravelLeft[i]; });
+    AddStrip(*grass, line_, edge(half), Fixed(outer, 0), [&](std::size_t i) { return !gravelRight[i]; });
+    AddStrip(*gravel, line_, Fixed(-outer, 0), edge(-half),
              [&](std::size_t i) { return gravelLeft[i] != 0; });
-    AddStrip(*gravel, line_, Fixed(half, 0), Fixed(outer, 0),
-             [&](std::size_t i) { return gravelRight[i] != 0; });
+    AddStrip(*gravel, line_, edge(half), Fixed(outer, 0), [&](std::size_t i) { return gravelRight[i] != 0; });
     MeshNode(root, "Grass", grass, GrassMaterial, &GrassGround);
     MeshNode(root, "Gravel", gravel, GravelMaterial, &GravelGround);
 
@@ -211,17 +259,20 @@ void TrackBuilder::BuildSurfaces(host::Node& root) {
 
 void TrackBuilder::BuildMarks(host::Node& root) {
     const float half = RoadWidth / 2;
+    auto edge = [&](float lateral, float up) {
+        return [=, this](std::size_t i) { return Edge{lateral, RoadHeight(i, lateral) + up}; };
+    };
     auto lines = NewMesh();
-    AddStrip(*lines, line_, Fixed(-half + 0.3f, 0.004f), Fixed(-half + 0.45f, 0.004f), Always);
-    AddStrip(*lines, line_, Fixed(half - 0.45f, 0.004f), Fixed(half - 0.3f, 0.004f), Always);
+    AddStrip(*lines, line_, edge(-half + 0.3f, 0.004f), edge(-half + 0.45f, 0.004f), Always);
+    AddStrip(*lines, line_, edge(half - 0.45f, 0.004f), edge(half - 0.3f, 0.004f), Always);
     // Kerbs in the bends, in alternating blocks; the white ones go with the lines.
     auto kerbs = NewMesh();
     auto bend = [&](std::size_t i) { return line_[i].curvature != 0; };
     for (const float side : {-1.0f, 1.0f}) {
         const float a = side < 0 ? -half : half - 1, b = side < 0 ? -half + 1 : half;
-        AddStrip(*kerbs, line_, Fixed(a, 0.008f), Fixed(b, 0.008f),
+        AddStrip(*kerbs, line_, edge(a, 0.008f), edge(b, 0.008f),
                  [&](std::size_t i) { return bend(i) && i % 2 == 0; });
-        AddStrip(*lines, line_, Fixed(a, 0.008f), Fixed(b, 0.008f),
+        AddStrip(*lines, line_, edge(a, 0.008f), edge(b, 0.008f),
                  [&](std::size_t i) { return bend(i) && i % 2 == 1; });
     }
     MeshNode(root, "Kerbs", kerbs, KerbMaterial, nullptr);
@@ -284,10 +335,11 @@ void TrackBuilder::BuildRoute(host::Node& root) {
     const int every = std::max(1, static_cast<int>(std::lround(WaypointSpacing / SampleStep)));
     for (std::size_t i = 0; i < n; i += static_cast<std::size_t>(every)) {
         host::Node& point = GetHost().CreateNode("Waypoint", &node);
-        point.SetPosition(line_[i].position);
+        point.SetPosition(line_[i].position + host::Vector3{0, RoadHeight(i, 0), 0});
         float zone = 0;
         if (ahead[i] + behind[i] >= OvertakeStraight)
-            zone = room * host::Mathf::Clamp01(std::min(behind[i] - 20, ahead[i] - 80) / 40);
+            zone = room * host::Mathf::Clamp01(
+                              std::min(behind[i] - OvertakeAfter, ahead[i] - OvertakeBefore) / OvertakeFade);
         // The slower of this waypoint's limit and the next one's, so no stretch between runs over.
         const std::size_t next = std::min(n, i + static_cast<std::size_t>(every));
         float limit = limits_[i];

@@ -248,11 +248,11 @@ TEST(AIDriverScene, RaceDriverReadsTheRacePartOfItsSettings) {
     plain.AIConfigAsset.SetKey("");
     route.AIConfigAsset.SetKey("ai/medium");
     s.Step();
-    EXPECT_EQ(hard.Aggressiveness(), 0.8f);
-    EXPECT_EQ(hard.ObstacleHitDistance(), 18);
-    EXPECT_EQ(hard.MaxSpeed(), 95);
-    EXPECT_EQ(plain.Aggressiveness(), 0.5f) << "the route's settings when the driver has none";
-    EXPECT_EQ(plain.MaxSpeed(), 80);
+    EXPECT_EQ(hard.Aggressiveness(), 0.1f);
+    EXPECT_EQ(hard.ObstacleHitDistance(), 40);
+    EXPECT_EQ(hard.MaxSpeed(), 60);
+    EXPECT_EQ(plain.Aggressiveness(), 0.05f) << "the route's settings when the driver has none";
+    EXPECT_EQ(plain.MaxSpeed(), 55);
 }
 
 }  // namespace

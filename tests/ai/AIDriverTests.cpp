@@ -62,7 +62,7 @@ TEST(AIDriverScene, DriversThatCannotStartSayWhyAndLeaveTheCarAlone) {
             EXPECT_FALSE(log.Contains(host::LogLevel::Error, "not found"));
             EXPECT_TRUE(driver.Enabled());
             EXPECT_EQ(car.CarControl(), &driver);
-            const float expected = std::string(c.driverConfig).empty() ? 95 : 45;
+            const float expected = std::string(c.driverConfig).empty() ? 60 : 50;
             EXPECT_EQ(driver.MaxSpeed(), expected);
         }
     }

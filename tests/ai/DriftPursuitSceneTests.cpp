@@ -132,6 +132,8 @@ TEST(DriftAIScene, PullsTheHandbrakeForASharpBendInsteadOfBraking) {
         BuildRoute(s.Host(), {{{0, 0, 0}, 0, 0, 80}, {Vector3{std::sin(b), 0, std::cos(b)} * 300, 0, 0, 80}},
                    false);
         auto& driver = s.AddCar<Zorvan::DriftAIControl>({0, 0.3f, 0}, 0, "ai/medium");
+        s.Step();
+        driver.BaseAIConfig = {};
         const float slip = c.slip * host::Mathf::Deg2Rad;
         Body(driver)->SetVelocity(Vector3{std::sin(slip), 0, std::cos(slip)} * 36);
         s.Step();

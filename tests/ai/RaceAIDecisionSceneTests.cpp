@@ -24,8 +24,9 @@ std::vector<Waypoint> Lane() {
     return w;
 }
 
-// The speed wish from the look angle: it falls to MinSpeed (6) at 30 degrees, rises again to the
-// limit (30) at 60; at 24 m/s the pedal shows the wish (18 -> -0.25, 30 -> +0.25).
+// With the default settings, the speed wish from the look angle: it falls to MinSpeed (6) at 30
+// degrees, rises again to the limit (30) at 60; at 24 m/s the pedal shows the wish (18 -> -0.25,
+// 30 -> +0.25).
 TEST(RaceAIDecisionScene, LookAngleSetsTheSpeedWish) {
     struct Case {
         float yaw, vertical;
@@ -37,6 +38,7 @@ TEST(RaceAIDecisionScene, LookAngleSetsTheSpeedWish) {
         BuildRoute(s.Host(), Lane(), false);
         RaceAIControl& driver = s.AddCar<RaceAIControl>({0, 0.3f, 0}, c.yaw);
         s.Step();
+        driver.BaseAIConfig = {};
         driver.Car->CurrentSpeed = 24;
         driver.LastMainHitsTime = driver.LastAdditionalHitsTime = driver.GetTime().Now();
         driver.FixedUpdate();
@@ -45,8 +47,8 @@ TEST(RaceAIDecisionScene, LookAngleSetsTheSpeedWish) {
     }
 }
 
-// A body 10 m ahead moving at 10 m/s with a wish of 30 and aggressiveness 0.5: the driver's wish
-// is 20 + 0.533 * 10 = 25.33, so at 20 m/s the pedal is 0.267; wholly aggressive, it ignores it.
+// Default settings; a body 10 m ahead moving at 10 m/s with a wish of 30 and aggressiveness 0.5: the driver's
+// wish is 20 + 0.533 * 10 = 25.33, so at 20 m/s the pedal is 0.267; wholly aggressive, it ignores it.
 TEST(RaceAIDecisionScene, CarAheadBlendsTheWishByAggressiveness) {
     struct Case {
         float aggressiveness, vertical;
@@ -63,6 +65,8 @@ TEST(RaceAIDecisionScene, CarAheadBlendsTheWishByAggressiveness) {
         RaceAIControl& driver = s.AddCar<RaceAIControl>({0, 0.3f, 0});
         s.Step();
         body->SetVelocity({0, 0, 10});
+        driver.BaseAIConfig = {};
+        driver.RaceAIConfig = {};
         driver.RaceAIConfig.Aggressiveness = c.aggressiveness;
         driver.AheadRB = body;
         driver.DistanceToAheadCollider = 10;

@@ -1,5 +1,5 @@
-// The shipped sedan on the proving ground, drawn with OpenGL from the default chase view: its
-// wheels and glass show, and its lamps read as lit once they are switched on.
+// The shipped sedan and hatch on the proving ground, drawn with OpenGL from the default chase
+// view: their wheels and glass show, and the lamps read as lit once they are switched on.
 
 #include <gtest/gtest.h>
 
@@ -51,21 +51,30 @@ public:
         // A software renderer takes most of the test's time: only the frames looked at are drawn.
         h.SetRenderHook({});
         const auto controllers = h.FindComponents<Zorvan::GameController>();
-        for (int i = 0; i < 60; ++i)  // settled on its springs, the camera behind it
-            h.Frame(1.0f / 60);
-        car = controllers.empty() ? nullptr : controllers.front()->PlayerCar1();
+        for (int i = 0; i < 60; ++i) {  // settled on its springs, the camera behind it
+            Step();
+            if (!car && !controllers.empty()) car = controllers.front()->PlayerCar1();
+        }
     }
 
-    void Step() { h.Frame(1.0f / 60); }
+    // Wheels are posed only while a camera sees their car: frames not drawn say it is seen, or the
+    // tyres would hang where the springs' target puts them rather than on the ground.
+    void Step() {
+        if (car)
+            for (const auto& view : car->BaseViews)
+                if (view) view->MarkVisibility(true);
+        h.Frame(1.0f / 60);
+    }
     void Draw() {
         Step();
         renderer->Render();
         renderer->ReadPixels(image);
     }
-    int Count(const std::function<bool(const std::uint8_t*)>& pick) const {
+    // Pixels of columns [x0, x1) for which `pick` holds.
+    int Count(const std::function<bool(const std::uint8_t*)>& pick, int x0 = 0, int x1 = Width) const {
         int n = 0;
         for (int y = 0; y < Height; ++y)
-            for (int x = 0; x < Width; ++x)
+            for (int x = x0; x < x1; ++x)
                 n += pick(image.At(x, y)) ? 1 : 0;
         return n;
     }
@@ -100,7 +109,7 @@ public:
             light->Switch(true, true);
         }
         for (int i = 0; i < 30; ++i)
-            h.Frame(1.0f / 60);
+            Step();
     }
 
     static app::GameOptions Options() {
@@ -120,10 +129,11 @@ bool BrightRed(const std::uint8_t* p) {
     return p[0] > 220 && p[1] < 110 && p[2] < 110;
 }
 
-// Parked, the near chase camera sits 2.5 m up and 3.3 m behind the tail, and a body as wide as
-// its tyres hides them (as a real car's does): the glass shows. Driving off into a right-hand
-// turn the camera swings wide and shows the flank, wheels included.
-TEST(CarBodyRender, TheChaseViewShowsTheSedansGlassAndInATurnItsWheels) {
+// Parked, the near chase camera sits 2.5 m up and 3.3 m behind the tail, dead behind: the glass
+// shows, and both rear tyres show their lower halves and outer shoulders under the tucked-in
+// lower body. Driving off into a right-hand turn the camera swings wide and shows the flank,
+// wheels included.
+TEST(CarBodyRender, TheChaseViewShowsTheSedansGlassAndWheelsParkedAndInATurn) {
     ChaseShot s;
     ASSERT_NE(s.renderer, nullptr) << "no OpenGL";
     ASSERT_NE(s.car, nullptr);
@@ -131,6 +141,7 @@ TEST(CarBodyRender, TheChaseViewShowsTheSedansGlassAndInATurnItsWheels) {
     s.PaintByPart();
     s.Draw();
     const int glass = s.Count(Magenta);
+    const int parkedLeft = s.Count(Green, 0, Width / 2), parkedRight = s.Count(Green, Width / 2, Width);
     auto* input = s.h.Service<host::Input>();
     ASSERT_NE(input, nullptr);
     input->SetKey(host::KeyCode::UpArrow, true);
@@ -144,10 +155,42 @@ TEST(CarBodyRender, TheChaseViewShowsTheSedansGlassAndInATurnItsWheels) {
         s.Draw();
         wheels = std::max(wheels, s.Count(Green));
     }
-    std::printf("chase view at %dx%d: %d glass pixels parked, up to %d wheel pixels in the turn\n", Width,
-                Height, glass, wheels);
+    std::printf(
+        "chase view at %dx%d: %d glass and %d + %d wheel pixels parked, up to %d wheel pixels in the "
+        "turn\n",
+        Width, Height, glass, parkedLeft, parkedRight, wheels);
     EXPECT_GT(glass, 1200) << "glass pixels";
+    EXPECT_GT(parkedLeft, 60) << "left rear tyre, parked";
+    EXPECT_GT(parkedRight, 60) << "right rear tyre, parked";
     EXPECT_GT(wheels, 40) << "wheel pixels";
+}
+
+// The hatch, the proving ground's next car (N), parked and seen dead behind from the same camera
+// once it has swung round to it: its rear tyres show too.
+TEST(CarBodyRender, TheParkedChaseViewShowsTheHatchsRearTyres) {
+    ChaseShot s;
+    ASSERT_NE(s.renderer, nullptr) << "no OpenGL";
+    ASSERT_NE(s.car, nullptr);
+    auto* input = s.h.Service<host::Input>();
+    ASSERT_NE(input, nullptr);
+    const auto controllers = s.h.FindComponents<Zorvan::GameController>();
+    ASSERT_FALSE(controllers.empty());
+    for (int k = 0; k < 8 && controllers.front()->PlayerCar1()->VehicleName != "hatch"; ++k) {
+        input->SetKey(host::KeyCode::N, true);
+        s.Step();
+        input->SetKey(host::KeyCode::N, false);
+        s.Step();
+    }
+    s.car = controllers.front()->PlayerCar1();
+    ASSERT_EQ(s.car->VehicleName, "hatch");
+    for (int i = 0; i < 90; ++i)
+        s.Step();
+    s.PaintByPart();
+    s.Draw();
+    const int left = s.Count(Green, 0, Width / 2), right = s.Count(Green, Width / 2, Width);
+    std::printf("hatch parked: %d + %d wheel pixels, %d glass\n", left, right, s.Count(Magenta));
+    EXPECT_GT(left, 60) << "left rear tyre";
+    EXPECT_GT(right, 60) << "right rear tyre";
 }
 
 TEST(CarBodyRender, LampsSwitchedOnReadAsLit) {

@@ -55,11 +55,13 @@ TEST(GalleryRender, EveryStyleAndBodiedTemplateFromThreeSides) {
         }
     // The shipped sample template wears a body, so it is in the gallery too.
     EXPECT_TRUE(fs::exists(out.path / "car_body_sample_side.png"));
-    // From the side the saloon's paint fills the frame and its tyres show under the body.
+    // From the side the saloon's paint fills the frame and its tyres show under the body. (The
+    // lower body tucking in under the bumpers and sills is paint in shadow: about 3100 lit paint
+    // pixels, 3500 before it tucked.)
     int tyre = 0, paint = 0;
     CountPixels(out.path / "style_Saloon_side.png", tyre, paint,
                 [](const unsigned char* p) { return p[2] > p[0] + 60 && p[2] > p[1] + 40; });
-    EXPECT_GT(paint, 320 * 200 / 20);
+    EXPECT_GT(paint, 320 * 200 / 24);
     EXPECT_GT(tyre, 950);  // about 1250 with the arches cut, 700 with the wheels hidden under the sills
 }
 

@@ -18,6 +18,7 @@
 #include "host/core/Node.h"
 #include "host/math/Quaternion.h"
 #include "host/reflect/Resources.h"
+#include "support/ChaseSight.h"
 #include "vehicle/CarController.h"
 
 namespace {
@@ -101,6 +102,33 @@ TEST(RosterScene, EveryCarSoundsItsOwnEngine) {
     }
     EXPECT_GE(engines.size(), 12u) << ::testing::PrintToString(engines);
     EXPECT_EQ(game.ErrorCount(), 0);
+}
+
+// The two shipped cars and every roster car that extends them show their rear tyres' outer
+// shoulders to the near chase camera parked dead behind, up to 5.7 m long: behind the hearse's
+// and the long pickup's metre and a half of tail (or bed) the tyres stay hidden, as a real one's.
+TEST(RosterScene, EveryCarShowsItsRearTyresToTheChaseViewFromBehind) {
+    app::Game game(Shipped());
+    std::vector<std::string> keys{"sedan", "hatch"};
+    for (const app::RosterEntry& c : app::ReadRoster(game.Host()))
+        keys.push_back(c.key);
+    float x = 0;
+    for (const std::string& key : keys) {
+        SCOPED_TRACE(key);
+        host::Node* root =
+            host::Instantiate(game.Host(), key, host::Vector3{x += 10, 20, 0}, host::Quaternion::Identity());
+        ASSERT_NE(root, nullptr);
+        const auto* body = root->GetComponent<content::CarBody>();
+        ASSERT_TRUE(body && body->Model());
+        if (body->Model()->params.Length > 5.7f) {
+            game.Host().Destroy(*root);
+            continue;
+        }
+        for (const test::TyreSight& sight : test::RearTyresFromTheChaseView(*body->Model()))
+            EXPECT_GE(sight.seen, sight.looked / 2)
+                << sight.wheel << ": " << sight.seen << " of " << sight.looked;
+        game.Host().Destroy(*root);
+    }
 }
 
 // A car that extends the sedan or the hatch with a shorter or longer body keeps its tow hitch just

@@ -21,6 +21,7 @@
 #include "host/render/MeshRenderer.h"
 #include "host/render/RegisterRenderComponents.h"
 #include "host/wheels/RegisterPhysicsComponents.h"
+#include "support/ChaseSight.h"
 #include "support/TestHost.h"
 
 namespace {
@@ -218,6 +219,19 @@ TEST(BodyBuilderTest, NothingReachesIntoTheWheelsTravel) {
             }
         }
         EXPECT_EQ(inside, 0) << first;
+    }
+}
+
+// From the near chase camera parked dead behind, the rear tyres' outer shoulders show under every
+// car body, low down at the back, where the lower body tucks in over them.
+TEST(BodyBuilderTest, TheChaseViewFromBehindSeesTheRearTyresShoulders) {
+    for (const StyleCase& c : Cases()) {
+        if (!c.car) continue;
+        SCOPED_TRACE(std::string(host::EnumName(c.style)));
+        const auto sights = test::RearTyresFromTheChaseView(*Build(c.style));
+        ASSERT_EQ(sights.size(), 2u);
+        for (const test::TyreSight& s : sights)
+            EXPECT_GE(s.seen, s.looked / 2) << s.wheel << ": " << s.seen << " of " << s.looked << " seen";
     }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "content/BodyBuilder.h"
 #include "content/BodyLamp.h"
@@ -15,6 +16,7 @@
 #include "feedback/CarLighting.h"
 #include "host/core/Node.h"
 #include "host/core/Screen.h"
+#include "host/mesh/MeshFilter.h"
 #include "host/render/Camera.h"
 #include "host/render/Light.h"
 #include "host/render/MeshRenderer.h"
@@ -83,7 +85,7 @@ struct Paddock {
             t.Frame();
     }
 
-    engine::Image Draw(bool instancing, int* drawCalls = nullptr) {
+    engine::Image Draw(bool instancing, int* drawCalls = nullptr, bool multiDraw = true) {
         engine::RenderOptions o;
         o.width = kWidth;
         o.height = kHeight;
@@ -92,6 +94,7 @@ struct Paddock {
         EXPECT_NE(gl, nullptr) << error;
         if (!gl) return {};
         gl->SetInstancing(instancing);
+        gl->SetMultiDraw(multiDraw);
         engine::Renderer& r = t.host.Install<engine::Renderer>(std::move(gl));
         t.host.SetRenderHook([&r] { r.Render(); });
         t.Frame();
@@ -101,6 +104,27 @@ struct Paddock {
         return image;
     }
 };
+
+// The largest difference of a channel, and how many channels differ.
+std::pair<int, int> Difference(const engine::Image& a, const engine::Image& b) {
+    EXPECT_EQ(a.pixels.size(), b.pixels.size());
+    int worst = 0, differing = 0;
+    for (std::size_t i = 0; i < std::min(a.pixels.size(), b.pixels.size()); ++i) {
+        const int d = std::abs(a.pixels[i] - b.pixels[i]);
+        worst = std::max(worst, d);
+        differing += d > 0;
+    }
+    return {worst, differing};
+}
+
+bool CanMultiDraw(test::TestHost& t) {
+    engine::RenderOptions o;
+    o.width = kWidth;
+    o.height = kHeight;
+    std::string error;
+    auto gl = engine::GlRenderer::Create(t.host, o, error);
+    return gl && gl->MultiDraw();
+}
 
 float Luma(const Color& c) {
     return c.Grayscale() * 255;
@@ -118,7 +142,7 @@ TEST(BodyRender, InstancedDrawingGivesThePictureOfOneDrawPerObject) {
     auto* bootRenderer = boot->GetComponent<host::MeshRenderer>();
     bootRenderer->SetPropertyBlock(red);
     int batched = 0, single = 0;
-    const engine::Image a = paddock.Draw(true, &batched);
+    const engine::Image a = paddock.Draw(true, &batched, false);
     const engine::Image b = paddock.Draw(false, &single);
     const Vector3 onBoot = paddock.camera->WorldToScreenPoint(bootRenderer->Bounds().center);
     const Color painted = a.Pixel(static_cast<int>(onBoot.x), static_cast<int>(onBoot.y));
@@ -181,6 +205,83 @@ TEST(BodyRender, ALitLampIsBrighterThanAnUnlitOneInDaylight) {
         EXPECT_GT(Luma(on.Pixel(x, y)), Luma(off.Pixel(x, y)) + 40)
             << r->GetNode().Name() << ": " << Luma(on.Pixel(x, y)) << " vs " << Luma(off.Pixel(x, y));
     }
+}
+
+TEST(BodyRender, MultiDrawGivesThePictureOfADrawPerMeshInFewerCalls) {
+    // Four models, lamps lit on some cars, a boot lid painted by its own block (drawn alone, which
+    // breaks a call), and two cars with their own copies of every mesh, as the damage controller
+    // gives them: more casters and panels than one block of instances holds.
+    Paddock paddock(12, {6, 5, -9}, {0, 0.6f, 4}, 4);
+    if (!CanMultiDraw(paddock.t)) GTEST_SKIP() << "no OpenGL 4.3";
+    paddock.SwitchLamps([](int i) { return i % 3 == 1; });
+    host::PropertyBlock red;
+    red.SetColor("_Color", {0.8f, 0.05f, 0.05f, 1});
+    paddock.cars[2]->Find("BuiltBody/BootLid")->GetComponent<host::MeshRenderer>()->SetPropertyBlock(red);
+    for (host::Node* car : {paddock.cars[5], paddock.cars[6]})
+        for (host::MeshFilter* filter : car->GetComponentsInChildren<host::MeshFilter>())
+            filter->MeshInstance();
+    int multi = 0, instanced = 0;
+    const engine::Image a = paddock.Draw(true, &multi, true);
+    const engine::Image b = paddock.Draw(true, &instanced, false);
+    const auto [worst, differing] = Difference(a, b);
+    EXPECT_EQ(worst, 0) << differing << " channels differ";
+    EXPECT_LT(multi * 3, instanced) << multi << " vs " << instanced;
+}
+
+TEST(BodyRender, OwnCopiesDrawAsTheirModelUntilChangedInPlaceOrResized) {
+    // One renderer across frames. A car's own copy of its bonnet draws as the model's (the first
+    // car's copy standing in for every car's bonnet) until it is dented; then as itself, and dented
+    // again it is written over where it lies. Another car's door grows a flag twice: each time it
+    // moves to the end of the pool, not over its neighbours.
+    Paddock paddock(4, {6, 5, -9}, {0, 0.6f, 4}, 2);
+    engine::RenderOptions o;
+    o.width = kWidth;
+    o.height = kHeight;
+    std::string error;
+    auto gl = engine::GlRenderer::Create(paddock.t.host, o, error);
+    ASSERT_NE(gl, nullptr) << error;
+    engine::Renderer& r = paddock.t.host.Install<engine::Renderer>(std::move(gl));
+    paddock.t.host.SetRenderHook([&r] { r.Render(); });
+    auto bonnet = paddock.cars[0]->Find("BuiltBody/Bonnet")->GetComponent<host::MeshFilter>()->MeshInstance();
+    auto door = paddock.cars[1]->Find("BuiltBody/DoorFR")->GetComponent<host::MeshFilter>()->MeshInstance();
+    paddock.t.Frame();
+    engine::Image before;
+    ASSERT_TRUE(r.ReadPixels(before));
+    const auto change = [&](float lift) {
+        for (host::Vector3& v : bonnet->vertices)
+            v.y += lift;
+        bonnet->MarkChanged();
+        const Vector3 top = door->bounds.center + Vector3{0, 1.0f, 0};
+        const int first = static_cast<int>(door->vertices.size());
+        door->vertices.insert(door->vertices.end(),
+                              {top, top + Vector3{0, 0, 1.5f}, top + Vector3{0, lift * 4, 0.75f}});
+        door->normals.insert(door->normals.end(), 3, Vector3::Left());
+        door->uv.insert(door->uv.end(), 3, host::Vector2{0, 0});
+        door->triangles.insert(door->triangles.end(),
+                               {first, first + 1, first + 2, first, first + 2, first + 1});
+        door->RecalculateBounds();
+        door->MarkChanged();
+        paddock.t.Frame();
+    };
+    change(0.15f);
+    change(0.15f);
+    engine::Image kept;
+    ASSERT_TRUE(r.ReadPixels(kept));
+    for (bool multiDraw : {true, false}) {
+        const engine::Image fresh = paddock.Draw(true, nullptr, multiDraw);
+        const auto [worst, differing] = Difference(kept, fresh);
+        EXPECT_EQ(worst, 0) << differing << " channels differ, multi-draw " << multiDraw;
+    }
+    // The dent shows where the bonnet is.
+    const Vector3 at = paddock.camera->WorldToScreenPoint(
+        paddock.cars[0]->Find("BuiltBody/Bonnet")->GetComponent<host::MeshRenderer>()->Bounds().center);
+    int changed = 0;
+    for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx) {
+            const int x = static_cast<int>(at.x) + dx, y = static_cast<int>(at.y) + dy;
+            changed += !(before.Pixel(x, y) == kept.Pixel(x, y));
+        }
+    EXPECT_GT(changed, 100);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -129,6 +130,39 @@ TEST(GroundTextures, EachTilesSeamlesslyAndIsTheSameEveryTime) {
         EXPECT_EQ(t->Pixels(), content::MakeGroundTexture(name)->Pixels()) << name;
     }
     EXPECT_EQ(content::MakeGroundTexture("marble"), nullptr);
+}
+
+// Line paint keeps its wear in colour: no holes for mip-maps to blur into stipple, and averaged
+// as a distant or grazing view averages it (4 x 4 pixels), a line still reads as paint.
+TEST(GroundTextures, MarkingsStaySolidPaintWhenAveraged) {
+    auto brightness = [](const host::Texture& t, int x0, int y0, int w, int h) {
+        float sum = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
+                const host::Color c = t.GetPixel(x, y);
+                sum += (c.r + c.g + c.b) / 3;
+            }
+        return sum / static_cast<float>(w * h);
+    };
+    const auto paint = content::MakeGroundTexture("paint");
+    const auto lanes = content::MakeGroundTexture("asphalt_lanes");
+    ASSERT_TRUE(paint && lanes);
+    int holes = 0;
+    for (int y = 0; y < paint->Height(); ++y)
+        for (int x = 0; x < paint->Width(); ++x)
+            holes += paint->GetPixel(x, y).a < 1 ? 1 : 0;
+    EXPECT_EQ(holes, 0);
+    float darkest = 1;
+    for (int y = 0; y < paint->Height(); y += 4)
+        for (int x = 0; x < paint->Width(); x += 4)
+            darkest = std::min(darkest, brightness(*paint, x, y, 4, 4));
+    EXPECT_GT(darkest, 0.5f) << "paint";
+    // The left edge line: 0.3 to 0.45 m across the 12 m road, 4 of its columns well inside it.
+    const int x0 = static_cast<int>(0.33f / 12 * static_cast<float>(lanes->Width()));
+    darkest = 1;
+    for (int y = 0; y < lanes->Height(); y += 4)
+        darkest = std::min(darkest, brightness(*lanes, x0, y, 4, 4));
+    EXPECT_GT(darkest, 0.5f) << "edge line";
 }
 
 }  // namespace

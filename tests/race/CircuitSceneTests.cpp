@@ -11,13 +11,16 @@
 #include "host/core/Time.h"
 #include "host/physics/BoxCollider.h"
 #include "host/physics/Collider.h"
+#include "host/physics/PhysicsWorld.h"
 #include "race/RaceTracker.h"
 #include "vehicle/CarController.h"
 
 namespace race_test {
 namespace {
 
-// The second, flying lap of a driver that starts on the grid, s; 0 if it did not get round.
+// The second, flying lap of a driver that starts just behind the line (its progress starts a
+// lap's length less 10 m, so the first lap runs from the line at a standing start), s; 0 if it
+// did not get round.
 template <class Driver>
 float FlyingLap(Circuit& c, const Driver& driver, const std::function<void()>& each = {}) {
     const float length = c.track->Length();
@@ -27,8 +30,8 @@ float FlyingLap(Circuit& c, const Driver& driver, const std::function<void()>& e
         c.Step();
         if (each) each();
         const float p = driver.ProgressDistance();
-        if (lapStart < 0 && p >= length) lapStart = step * dt;
-        if (lapStart >= 0 && p >= 2 * length) return step * dt - lapStart;
+        if (lapStart < 0 && p >= 2 * length) lapStart = step * dt;
+        if (lapStart >= 0 && p >= 3 * length) return step * dt - lapStart;
     }
     return 0;
 }
@@ -56,13 +59,39 @@ TEST(CircuitScene, ShippedCircuitHasItsParts) {
     EXPECT_EQ(Zorvan::AIPath::FirstPath(c.Host()), c.route) << "the circuit's route is the default one";
 }
 
-// One hard sedan alone: at the entry of every tight bend it is already down to that bend's limit,
-// and its flying lap is measured against the hand-tuned reference driver in the same car (flat
-// out to 0.85 g in the bends, braking at 7 m/s²). The goal is within 10 %; today's driver is
-// about 17 % slower (146 s against 125 s): it pedals as target / speed - 1, so it runs part
-// throttle from half its target speed up (37 m/s at the end of the main straight against the
-// reference's 44) and eases off through the long bends for their look angle. The check holds
-// the present pace so that it does not get worse; the printed line shows where it stands.
+// The road leans into the tight bends, its outer edge higher by the camber over its width, and
+// is level on the straights; the run-off starts at the road's edge, with no step onto it.
+TEST(CircuitScene, TightBendsAreCamberedAndTheStraightsLevel) {
+    Circuit c;
+    host::PhysicsWorld* world = c.Host().Service<host::PhysicsWorld>();
+    ASSERT_NE(world, nullptr);
+    const auto& line = c.track->Line();
+    const float half = c.track->RoadWidth / 2;
+    auto height = [&](std::size_t i, float lateral) {
+        host::RaycastHit hit;
+        const host::Vector3 top = line[i].position + line[i].right * lateral + host::Vector3{0, 5, 0};
+        EXPECT_TRUE(world->Raycast(top, host::Vector3{0, -1, 0}, 10, host::PhysicsWorld::AllLayers, hit));
+        return hit.point.y;
+    };
+    std::size_t tightest = 0, straight = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (std::abs(line[i].curvature) > std::abs(line[tightest].curvature)) tightest = i;
+        if (line[i].distance < 200) straight = i;  // the main straight runs on past the line
+    }
+    ASSERT_GT(c.track->Camber, 0);
+    // Right (+) or left bend: its outside is the other side.
+    const float out = line[tightest].curvature > 0 ? -1.0f : 1.0f;
+    const float rise = height(tightest, out * (half - 0.5f)) - height(tightest, -out * (half - 0.5f));
+    EXPECT_NEAR(rise, c.track->Camber * (2 * half - 1), 0.02f);
+    EXPECT_NEAR(height(tightest, out * (half + 0.1f)), height(tightest, out * (half - 0.1f)), 0.02f)
+        << "no step from the road onto the run-off";
+    EXPECT_NEAR(height(straight, half - 0.5f), height(straight, -(half - 0.5f)), 0.005f);
+}
+
+// One hard sedan alone: at the entry of every tight bend it is already down to that bend's grip
+// speed (the route's limit there stands above it, for the throttle that holds the car in the
+// bend), and its flying lap is within 10 % of the hand-tuned reference driver's in the same car
+// (flat out to 0.85 g in the bends, braking at 7 m/s²).
 TEST(CircuitScene, AICarSlowsBeforeTheBendsAndLapsNearTheReference) {
     float ideal = 0;
     {
@@ -83,28 +112,29 @@ TEST(CircuitScene, AICarSlowsBeforeTheBendsAndLapsNearTheReference) {
     Zorvan::RaceAIControl& ai = c.AddCar(-10);
     const float length = c.track->Length();
     const auto& line = c.track->Line();
-    const auto& limits = c.track->SpeedLimits();
+    const auto& grip = c.track->GripSpeeds();
     float worst = 0;
     std::size_t next = 0;
     const float lap = FlyingLap(c, ai, [&] {
-        // Each bend entry passed in the first whole lap: the speed against the bend's own limit.
-        const float p = ai.ProgressDistance() - length;
+        // Each bend entry passed in the flying lap: the speed against the bend's grip speed.
+        const float p = ai.ProgressDistance() - 2 * length;
         while (p >= 0 && next < line.size() && line[next].distance <= p) {
             const std::size_t prev = (next + line.size() - 1) % line.size();
             if (line[next].curvature != 0 && line[prev].curvature == 0 &&
                 1 / std::abs(line[next].curvature) < 80)
-                worst = std::max(worst, ai.Car->CurrentSpeed / limits[next]);
+                worst = std::max(worst, ai.Car->CurrentSpeed / grip[next]);
             ++next;
         }
     });
     std::printf(
-        "AI flying lap %.2f s, reference %.2f s (%+.0f %%), worst speed at a bend entry %.2f of its limit\n",
+        "AI flying lap %.2f s, reference %.2f s (%+.1f %%), worst speed at a bend entry %.2f of its grip "
+        "speed\n",
         lap, ideal, 100 * (lap / ideal - 1), worst);
     ASSERT_GT(ideal, 0);
     ASSERT_GT(lap, 0);
     EXPECT_GT(worst, 0.3f) << "the bends were measured";
     EXPECT_LE(worst, 1.0f);
-    EXPECT_LT(lap, ideal * 1.2f);
+    EXPECT_LT(lap, ideal * 1.1f);
 }
 
 // A barrier section across the road 1 m ahead of a car: it drives into it, waits its stuck time
@@ -166,10 +196,6 @@ TEST(CircuitScene, CarsInTheGravelOrTurnedRoundRejoin) {
     }
 }
 
-// A hard sedan starts 40 m behind an easy hatch on the main straight: it passes within two laps,
-// and they never touch. Off for now: the sedan catches the hatch at the end of the straight and
-// touches it three times in the bends that follow, where there is no room to pass and its
-// aggressiveness (0.8) keeps it close behind.
 // A built body's origin lies between its axles, not halfway along it: the front rays still
 // start at its nose and the rear side rays at its tail.
 TEST(CircuitScene, ObstacleRaysStartAtTheEndsOfTheShippedBodies) {
@@ -193,20 +219,27 @@ TEST(CircuitScene, ObstacleRaysStartAtTheEndsOfTheShippedBodies) {
     }
 }
 
-TEST(CircuitScene, DISABLED_FasterCarOvertakesASlowerOneWithoutContact) {
+// A hard sedan starts 40 m behind an easy hatch on the main straight: it follows it round the
+// bends, passes where the route gives room within two laps, and they never touch.
+TEST(CircuitScene, FasterCarOvertakesASlowerOneWithoutContact) {
     Circuit c;
     Zorvan::RaceAIControl& slow = c.AddCar(400, 0, 0, "hatch", "ai/easy");
     Zorvan::RaceAIControl& fast = c.AddCar(360, 0, 0, "sedan", "ai/hard");
     const float length = c.track->Length();
     const float dt = c.Host().GetTime().FixedDeltaTime();
     int steps = 0;
+    float passedIn = -1;  // m of overtaking room where the sedan's progress went past the hatch's
     while (fast.ProgressDistance() < slow.ProgressDistance() + 30 &&
            slow.ProgressDistance() < 400 + 2 * length && steps < static_cast<int>(600 / dt)) {
         c.Step();
         ++steps;
+        if (passedIn < 0 && fast.ProgressDistance() > slow.ProgressDistance())
+            passedIn =
+                std::min(fast.ProgressPoint().OvertakeZoneLeft, fast.ProgressPoint().OvertakeZoneRight);
     }
     EXPECT_GT(fast.ProgressDistance(), slow.ProgressDistance() + 30);
     EXPECT_LT(slow.ProgressDistance(), 400 + 2 * length);
+    EXPECT_GT(passedIn, 1) << "passed where the route gives room";
     const Zorvan::RaceTracker* race = Zorvan::RaceTracker::Instance(c.Host());
     ASSERT_NE(race, nullptr);
     for (const Zorvan::RaceEntry& e : race->Entries())

@@ -41,9 +41,7 @@ TEST(RaceSlow, TwentyCarsFinishFiveLapsInsideTheCircuitAndRaceTheSameTwice) {
         collisions += r.collisions;
     }
     std::printf("car-to-car collisions per car per lap: %.2f\n", collisions / 100.0);
-    // The drivers close to 2 m behind the car ahead before they ease off (the follow rule), so
-    // the field bumps: about 1.2 a car a lap on the built bodies. Gaps of 3 m would give 0.8.
-    EXPECT_LT(collisions, 20 * 5 * 3 / 2) << "fewer than 1.5 car-to-car collisions per car per lap";
+    EXPECT_LT(collisions, 20 * 5) << "fewer than one car-to-car collision per car per lap";
     EXPECT_LT(widest, 6 + 14 + 1) << "no car beyond the barriers";
     EXPECT_EQ(app::RaceResultsJson(race, again), app::RaceResultsJson(race, twice));
 }

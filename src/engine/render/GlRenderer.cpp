@@ -27,6 +27,8 @@ struct GlRenderer::Impl {
     std::unique_ptr<GlContext> context;
     ShaderDialect dialect = ShaderDialect::Core330;
     bool closeRequested = false;
+    bool canMultiDraw = false;
+    bool instancing = true, multiDraw = true;
 
     // Made once the context exists (Init).
     std::unique_ptr<GlResources> resources;
@@ -45,6 +47,14 @@ struct GlRenderer::Impl {
     }
 
     bool Init(host::Host& host, std::string& error);
+    void ApplyDrawModes() {
+        const int n = instancing ? GlInstanceBuffer::MaxPerDraw : 1;
+        const bool multi = instancing && multiDraw && canMultiDraw;
+        scene.SetMaxInstances(n);
+        shadow.SetMaxInstances(n);
+        scene.SetMultiDraw(multi);
+        shadow.SetMultiDraw(multi);
+    }
     void DrawView(const FrameInfo& f, const ViewInfo& v, bool glow, RenderStats& stats);
 };
 
@@ -54,6 +64,12 @@ bool GlRenderer::Impl::Init(host::Host& host, std::string& error) {
         !bloom.Build(dialect, error))
         return false;
     resources = std::make_unique<GlResources>(host);
+    // Indirect commands honour their base instance from 4.2's base-instance draws on. OpenGL ES
+    // (3.0 on phones) keeps a draw per mesh.
+    canMultiDraw = dialect == ShaderDialect::Core330 &&
+                   (epoxy_gl_version() >= 43 || (epoxy_has_gl_extension("GL_ARB_multi_draw_indirect") &&
+                                                 epoxy_has_gl_extension("GL_ARB_base_instance")));
+    ApplyDrawModes();
     uniforms = std::make_unique<GlFrameUniforms>();
 
     // Front faces wind clockwise in the game's left-handed frame, and still do on screen.
@@ -122,9 +138,17 @@ void GlRenderer::Finish() {
 }
 
 void GlRenderer::SetInstancing(bool on) {
-    const int n = on ? GlInstanceBuffer::MaxPerDraw : 1;
-    impl_->scene.SetMaxInstances(n);
-    impl_->shadow.SetMaxInstances(n);
+    impl_->instancing = on;
+    impl_->ApplyDrawModes();
+}
+
+void GlRenderer::SetMultiDraw(bool on) {
+    impl_->multiDraw = on;
+    impl_->ApplyDrawModes();
+}
+
+bool GlRenderer::MultiDraw() const {
+    return impl_->instancing && impl_->multiDraw && impl_->canMultiDraw;
 }
 
 bool GlRenderer::UsesEs() const {

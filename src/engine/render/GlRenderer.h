@@ -38,6 +38,11 @@ public:
     // Instanced and batched drawing (on by default); off, every object is its own draw call, which
     // must give the same picture.
     void SetInstancing(bool on);
+    // Draws of different meshes in one state made by one multi-draw call, where the driver has
+    // OpenGL 4.3 (on by default there); off, or on OpenGL ES and older drivers, each mesh's
+    // instances are their own draw. The picture is the same.
+    void SetMultiDraw(bool on);
+    bool MultiDraw() const;
     GlContext& Context();
 
 private:

@@ -17,39 +17,9 @@ void UploadMesh(GpuMesh& g, const host::Mesh& mesh) {
         g.vbo = GlBuffer::Make();
         g.ibo = GlBuffer::Make();
     }
-    const std::size_t n = mesh.vertices.size();
-    const host::Mesh* source = &mesh;
-    host::Mesh withNormals;
-    if (mesh.normals.size() != n) {
-        withNormals.vertices = mesh.vertices;
-        withNormals.triangles = mesh.triangles;
-        withNormals.RecalculateNormals();
-        source = &withNormals;
-    }
-    std::vector<float> data(n * 8);
-    for (std::size_t i = 0; i < n; ++i) {
-        float* v = &data[i * 8];
-        const host::Vector3& p = mesh.vertices[i];
-        const host::Vector3& nn = source->normals[i];
-        v[0] = p.x;
-        v[1] = p.y;
-        v[2] = p.z;
-        v[3] = nn.x;
-        v[4] = nn.y;
-        v[5] = nn.z;
-        if (i < mesh.uv.size()) {
-            v[6] = mesh.uv[i].x;
-            v[7] = mesh.uv[i].y;
-        } else {
-            v[6] = v[7] = 0;
-        }
-    }
-    // Out-of-range indices would read past the buffer on the GPU: they collapse onto vertex 0.
-    std::vector<std::uint32_t> indices(mesh.triangles.size());
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-        const int t = mesh.triangles[i];
-        indices[i] = t >= 0 && static_cast<std::size_t>(t) < n ? static_cast<std::uint32_t>(t) : 0u;
-    }
+    std::vector<float> data;
+    std::vector<std::uint32_t> indices;
+    MeshVertexData(mesh, data, indices);
     glBindVertexArray(g.vao.Id());
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo.Id());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
@@ -110,6 +80,14 @@ GlResources::GlResources(host::Host& host) : host_(host), white_(GlTexture::Make
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
+GlMeshPool& GlResources::Pool() {
+    if (!poolReady_) {
+        pool_.Init();
+        poolReady_ = true;
+    }
+    return pool_;
+}
+
 GpuMesh& GlResources::Mesh(const std::shared_ptr<host::Mesh>& mesh) {
     return meshes_.Get(mesh, UploadMesh);
 }
@@ -133,6 +111,8 @@ GpuTerrain& GlResources::Terrain(host::Terrain& terrain) {
 void GlResources::Sweep() {
     std::erase_if(terrains_, [](const auto& e) { return !e.second.terrain; });
     meshes_.Sweep(Keep<GpuMesh>);
+    if (poolReady_) pool_.Sweep();
+    twins_.Sweep();
     textures_.Sweep(Keep<GlTexture>);
 }
 

@@ -6,7 +6,9 @@
 #include <memory>
 #include <unordered_map>
 
+#include "engine/render/GlMeshPool.h"
 #include "engine/render/GlObjects.h"
+#include "engine/render/MeshTwins.h"
 #include "engine/render/RevisionCache.h"
 #include "host/core/Host.h"
 #include "host/core/Ref.h"
@@ -39,13 +41,18 @@ public:
     explicit GlResources(host::Host& host);
 
     GpuMesh& Mesh(const std::shared_ptr<host::Mesh>& mesh);
+    // The mesh to draw for a renderer's: an unchanged twin of it met before, or itself (MeshTwins).
+    std::shared_ptr<host::Mesh> Drawn(const std::shared_ptr<host::Mesh>& mesh) { return twins_.Drawn(mesh); }
+    // The shared buffers of the multi-draw path (made on first use); a mesh drawn from them is not
+    // uploaded on its own as well.
+    GlMeshPool& Pool();
     GLuint Texture(const std::shared_ptr<const host::Texture>& texture);
     GpuTerrain& Terrain(host::Terrain& terrain);
     GLuint White() const { return white_.Id(); }
     const host::Material& DefaultMaterial() const { return defaultMaterial_; }
     host::Host& GetHost() const { return host_; }
 
-    std::uint64_t MeshUploads() const { return meshes_.Uploads(); }
+    std::uint64_t MeshUploads() const { return meshes_.Uploads() + pool_.Uploads(); }
     std::uint64_t TextureUploads() const { return textures_.Uploads(); }
     // Every 64 frames: drops what belonged to assets and terrains that are gone.
     void Sweep();
@@ -54,6 +61,9 @@ private:
     host::Host& host_;
     GlTexture white_;
     RevisionCache<host::Mesh, GpuMesh> meshes_;
+    GlMeshPool pool_;
+    MeshTwins twins_;
+    bool poolReady_ = false;
     RevisionCache<const host::Texture, GlTexture> textures_;
     std::unordered_map<const host::Terrain*, GpuTerrain> terrains_;
     host::Material defaultMaterial_{host::Color(0.8f, 0.8f, 0.8f, 1)};

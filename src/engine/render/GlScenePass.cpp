@@ -47,6 +47,7 @@ bool GlScenePass::Build(ShaderDialect dialect, std::string& error) {
     lit_.Sampler("uShadowMap", 1);
     emptyVao_ = GlVertexArray::Make();
     instances_.Init();
+    indirect_ = GlBuffer::Make();
     stream_ = MakeStreamGeometry(8 * sizeof(float),
                                  {{0, 3, 0}, {1, 3, 3 * sizeof(float)}, {2, 2, 6 * sizeof(float)}});
     return true;
@@ -115,13 +116,14 @@ void GlScenePass::DrawOpaque(const FrameInfo& f, const ViewInfo& v, GlTerrainPas
         const RenderItem& item = f.items[index];
         const host::MeshRenderer& r = *item.renderer;
         const float dist = (item.bounds.center - v.position).SqrMagnitude();
+        const std::shared_ptr<host::Mesh> mesh = resources.Drawn(item.mesh);
         for (int s = 0; s < r.SubMeshCount(); ++s) {
-            const host::SubMesh range = r.SubMeshRange(*item.mesh, s);
+            const host::SubMesh range = r.SubMeshRange(*mesh, s);
             if (range.IndexCount <= 0) continue;
             const host::Material* m = r.MaterialFor(s);
             if (!m) m = &resources.DefaultMaterial();
             (m->IsTransparent() ? transparent_ : opaque_)
-                .push_back({&item, m, range, dist, rank(m), rank(item.mesh.get())});
+                .push_back({&item, mesh, m, range, dist, rank(m), rank(mesh.get())});
         }
     }
     // Grouped by material, then mesh and range, for fewer state changes and long runs of instances.
@@ -136,9 +138,16 @@ void GlScenePass::DrawOpaque(const FrameInfo& f, const ViewInfo& v, GlTerrainPas
     instances_.Clear();
     streamVertices_.clear();
     streamIndices_.clear();
-    Plan(opaque_, false, opaqueDraws_);
-    Plan(transparent_, true, transparentDraws_);
+    commands_.clear();
+    Plan(opaque_, false, opaqueDraws_, resources);
+    Plan(transparent_, true, transparentDraws_, resources);
     instances_.Upload();
+    if (!commands_.empty()) {
+        glBindBuffer(GL_DRAW_INDIRECT_BUFFER, indirect_.Id());
+        glBufferData(GL_DRAW_INDIRECT_BUFFER,
+                     static_cast<GLsizeiptr>(commands_.size() * sizeof(GlDrawCommand)), commands_.data(),
+                     GL_STREAM_DRAW);
+    }
     if (!streamIndices_.empty()) {
         stream_.Bind();
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamVertices_.size() * sizeof(float)),
@@ -159,7 +168,18 @@ void GlScenePass::DrawTransparent(GlResources& resources, RenderStats& stats) {
     DrawAll(transparent_, transparentDraws_, resources, stats);
 }
 
-void GlScenePass::Plan(const std::vector<DrawItem>& items, bool transparent, std::vector<Draw>& draws) {
+bool GlScenePass::Joins(const std::vector<DrawItem>& items, const std::vector<Draw>& draws,
+                        const DrawItem& a) const {
+    if (!multiDraw_ || draws.empty()) return false;
+    const Draw& last = draws.back();
+    if (last.merged || last.baseInstance + last.count >= static_cast<std::size_t>(maxInstances_))
+        return false;
+    const DrawItem& b = items[last.first];
+    return b.material == a.material && SameLook(*a.item->renderer, *b.item->renderer);
+}
+
+void GlScenePass::Plan(const std::vector<DrawItem>& items, bool transparent, std::vector<Draw>& draws,
+                       GlResources& resources) {
     draws.clear();
     const auto max = static_cast<std::size_t>(std::max(maxInstances_, 1));
     for (std::size_t i = 0; i < items.size();) {
@@ -169,31 +189,58 @@ void GlScenePass::Plan(const std::vector<DrawItem>& items, bool transparent, std
         if (!transparent) {
             while (i + n < items.size() && n < max) {
                 const DrawItem& b = items[i + n];
-                if (b.material != a.material || b.item->mesh != a.item->mesh || !(b.range == a.range) ||
+                if (b.material != a.material || b.mesh != a.mesh || !(b.range == a.range) ||
                     !SameLook(ra, *b.item->renderer))
                     break;
                 ++n;
             }
-        } else if (Mergeable(ra, *a.item->mesh)) {
+        } else if (!multiDraw_ && Mergeable(ra, *a.mesh)) {
+            // (A multi-draw call keeps the far-to-near order without the copies.)
             while (i + n < items.size() && n < max) {
                 const DrawItem& b = items[i + n];
                 if (b.material != a.material || !SameLook(ra, *b.item->renderer) ||
-                    !Mergeable(*b.item->renderer, *b.item->mesh))
+                    !Mergeable(*b.item->renderer, *b.mesh))
                     break;
                 ++n;
             }
         }
-        Draw d{i, n, 0, transparent && n > 1, 0, 0};
-        if (d.merged) {
+        if (transparent && n > 1) {
+            Draw d{i, n, 0, true, 0, 0};
             Merge(items, d);
-        } else {
-            d.instances = instances_.Start();
-            for (std::size_t k = 0; k < n; ++k) {
-                const RenderItem& item = *items[i + k].item;
+            draws.push_back(d);
+            i += n;
+            continue;
+        }
+        // With multi-draw a run fills what is left of the last call's block and goes on in a new one.
+        for (std::size_t done = 0; done < n;) {
+            Draw d{i + done, 0, 0, false, 0, 0};
+            std::size_t room = max;
+            if (Joins(items, draws, a)) {
+                const Draw& last = draws.back();
+                d.instances = last.instances;
+                d.baseInstance = static_cast<std::uint32_t>(last.baseInstance + last.count);
+                d.calls = 0;
+                room = max - d.baseInstance;
+                ++draws[callHead_].calls;
+            } else {
+                d.instances = instances_.Start();
+                callHead_ = draws.size();
+            }
+            d.count = std::min(room, n - done);
+            for (std::size_t k = 0; k < d.count; ++k) {
+                const RenderItem& item = *items[d.first + k].item;
                 instances_.Add(item.world, OwnEmission(*item.renderer));
             }
+            if (multiDraw_) {
+                const PooledMesh& pooled = resources.Pool().Get(a.mesh);
+                d.command = commands_.size();
+                commands_.push_back({static_cast<GLuint>(a.range.IndexCount), static_cast<GLuint>(d.count),
+                                     pooled.firstIndex + static_cast<GLuint>(a.range.IndexStart),
+                                     pooled.baseVertex, d.baseInstance});
+            }
+            draws.push_back(d);
+            done += d.count;
         }
-        draws.push_back(d);
         i += n;
     }
 }
@@ -202,7 +249,7 @@ void GlScenePass::Merge(const std::vector<DrawItem>& items, Draw& d) {
     d.indexStart = static_cast<std::uint32_t>(streamIndices_.size());
     for (std::size_t k = d.first; k < d.first + d.count; ++k) {
         const DrawItem& item = items[k];
-        const host::Mesh& mesh = *item.item->mesh;
+        const host::Mesh& mesh = *item.mesh;
         // Locals, so the compiler need not fear the output aliasing them.
         float w[16], nm[9];
         std::copy(item.item->world.Data(), item.item->world.Data() + 16, w);
@@ -269,10 +316,12 @@ void GlScenePass::ApplyMaterial(const host::Material& m, const host::MeshRendere
 void GlScenePass::DrawAll(const std::vector<DrawItem>& items, const std::vector<Draw>& draws,
                           GlResources& resources, RenderStats& stats) {
     lit_.Use();
+    if (multiDraw_) glBindBuffer(GL_DRAW_INDIRECT_BUFFER, indirect_.Id());
     const host::Material* lastMaterial = nullptr;
     const host::MeshRenderer* lastRenderer = nullptr;
     float lastFlags[2] = {-1, -1};
     for (const Draw& dr : draws) {
+        if (dr.calls == 0) continue;  // made by the multi-draw call before it
         const DrawItem& d = items[dr.first];
         const host::MeshRenderer* r = d.item->renderer;
         // A property block makes the same material look different per renderer.
@@ -298,8 +347,13 @@ void GlScenePass::DrawAll(const std::vector<DrawItem>& items, const std::vector<
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(dr.indexCount), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(static_cast<std::size_t>(dr.indexStart) *
                                                          sizeof(std::uint32_t)));
+        } else if (multiDraw_) {
+            instances_.Bind(dr.instances);
+            glBindVertexArray(resources.Pool().VertexArray());
+            resources.Pool().MultiDraw(dr.command, dr.calls);
+            stats.multiDrawCommands += static_cast<int>(dr.calls);
         } else {
-            GpuMesh& g = resources.Mesh(d.item->mesh);
+            GpuMesh& g = resources.Mesh(d.mesh);
             instances_.Bind(dr.instances);
             glBindVertexArray(g.vao.Id());
             glDrawElementsInstanced(GL_TRIANGLES, d.range.IndexCount, GL_UNSIGNED_INT,

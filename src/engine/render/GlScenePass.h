@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     void DrawTransparent(GlResources& resources, RenderStats& stats);
     // At most this many objects per draw (1: one draw each, as without instancing or batching).
     void SetMaxInstances(int n) { maxInstances_ = n; }
+    // Draws of different meshes in one state as one glMultiDrawElementsIndirect from the shared
+    // mesh pool (GL 4.3); off, each mesh's instances are their own draw.
+    void SetMultiDraw(bool on) { multiDraw_ = on; }
 
     // Meshes of at most this many vertices are batched on the CPU when transparent.
     static constexpr int MaxBatchedVertices = 1024;
@@ -41,6 +45,7 @@ public:
 private:
     struct DrawItem {
         const RenderItem* item;
+        std::shared_ptr<host::Mesh> mesh;  // what is drawn for the item's (GlResources::Drawn)
         const host::Material* material;
         host::SubMesh range;
         float distance;
@@ -53,11 +58,18 @@ private:
     // transparent stream.
     struct Draw {
         std::size_t first, count;  // into the item list
-        std::size_t instances;     // offset of its instances
+        std::size_t instances;     // offset of its instances' block
         bool merged;
         std::uint32_t indexStart, indexCount;  // into the stream, when merged
+        // Multi-draw: where its instances start in the block, its indirect command, and on the
+        // first draw of a call the number of draws the call makes (0 on the others).
+        std::uint32_t baseInstance = 0;
+        std::size_t command = 0, calls = 1;
     };
-    void Plan(const std::vector<DrawItem>& items, bool transparent, std::vector<Draw>& draws);
+    void Plan(const std::vector<DrawItem>& items, bool transparent, std::vector<Draw>& draws,
+              GlResources& resources);
+    // Whether a run drawn like `a` goes in the same multi-draw call as the last draw.
+    bool Joins(const std::vector<DrawItem>& items, const std::vector<Draw>& draws, const DrawItem& a) const;
     void Merge(const std::vector<DrawItem>& items, Draw& d);
     void DrawAll(const std::vector<DrawItem>& items, const std::vector<Draw>& draws, GlResources& resources,
                  RenderStats& stats);
@@ -74,6 +86,10 @@ private:
     std::vector<std::uint32_t> streamIndices_;
     std::vector<DrawItem> opaque_, transparent_;
     std::vector<Draw> opaqueDraws_, transparentDraws_;
+    std::vector<GlDrawCommand> commands_;
+    GlBuffer indirect_;
+    std::size_t callHead_ = 0;
+    bool multiDraw_ = false;
     std::unordered_map<const void*, std::uint32_t> ranks_;
     int maxInstances_ = GlInstanceBuffer::MaxPerDraw;
     bool glow_ = false;

@@ -43,21 +43,26 @@ namespace {
 
 // World and normal matrices of the objects one instanced draw covers (the layout of
 // GlInstanceBuffer: 7 vec4 per instance, 128 instances), bound to point 1. The normal matrix's
-// spare lanes hold the object's own emission; a negative red leaves the material's.
+// spare lanes hold the object's own emission; a negative red leaves the material's. Attribute 3 is
+// the draw's base instance where a multi-draw sets one (GlMeshPool), else left off and so 0.
 #define ZORVAN_GLSL_INSTANCES                                                                \
     "layout(std140) uniform Instances {\n"                                                   \
     "    vec4 uInstance[896];\n"                                                             \
     "};\n"                                                                                   \
+    "layout(location = 3) in float aBaseInstance;\n"                                         \
+    "int InstanceIndex() {\n"                                                                \
+    "    return int(aBaseInstance) + gl_InstanceID;\n"                                       \
+    "}\n"                                                                                    \
     "mat4 InstanceModel() {\n"                                                               \
-    "    int b = gl_InstanceID * 7;\n"                                                       \
+    "    int b = InstanceIndex() * 7;\n"                                                     \
     "    return mat4(uInstance[b], uInstance[b + 1], uInstance[b + 2], uInstance[b + 3]);\n" \
     "}\n"                                                                                    \
     "mat3 InstanceNormal() {\n"                                                              \
-    "    int b = gl_InstanceID * 7 + 4;\n"                                                   \
+    "    int b = InstanceIndex() * 7 + 4;\n"                                                 \
     "    return mat3(uInstance[b].xyz, uInstance[b + 1].xyz, uInstance[b + 2].xyz);\n"       \
     "}\n"                                                                                    \
     "vec3 InstanceEmission() {\n"                                                            \
-    "    int b = gl_InstanceID * 7 + 4;\n"                                                   \
+    "    int b = InstanceIndex() * 7 + 4;\n"                                                 \
     "    return vec3(uInstance[b].w, uInstance[b + 1].w, uInstance[b + 2].w);\n"             \
     "}\n"
 

@@ -31,6 +31,7 @@ bool GlShadowPass::Build(ShaderDialect dialect, std::string& error) {
     DepthTexture(none_.Id(), 1);
     fbo_ = GlFramebuffer::Make();
     instances_.Init();
+    indirect_ = GlBuffer::Make();
     return true;
 }
 
@@ -44,6 +45,44 @@ void GlShadowPass::EnsureMap(int size) {
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
+}
+
+void GlShadowPass::DrawPooled(GlResources& resources, RenderStats& stats) {
+    // A block of instances per call; a mesh's run of casters may go on in the next block.
+    std::vector<Call>& calls = calls_;
+    calls.clear();
+    commands_.clear();
+    const auto max = static_cast<std::size_t>(std::max(maxInstances_, 1));
+    std::size_t inBlock = max;
+    for (std::size_t i = 0; i < casters_.size(); ++i) {
+        if (inBlock == max) {
+            calls.push_back({instances_.Start(), commands_.size(), 0});
+            inBlock = 0;
+        }
+        instances_.Add(casters_[i].item->world);
+        const bool sameRun = i > 0 && casters_[i].meshRank == casters_[i - 1].meshRank && inBlock > 0;
+        if (sameRun) {
+            ++commands_.back().instanceCount;
+        } else {
+            const PooledMesh& pooled = resources.Pool().Get(casters_[i].mesh);
+            commands_.push_back(
+                {pooled.indexCount, 1, pooled.firstIndex, pooled.baseVertex, static_cast<GLuint>(inBlock)});
+            ++calls.back().commands;
+        }
+        ++inBlock;
+    }
+    instances_.Upload();
+    if (calls.empty()) return;
+    glBindBuffer(GL_DRAW_INDIRECT_BUFFER, indirect_.Id());
+    glBufferData(GL_DRAW_INDIRECT_BUFFER, static_cast<GLsizeiptr>(commands_.size() * sizeof(GlDrawCommand)),
+                 commands_.data(), GL_STREAM_DRAW);
+    glBindVertexArray(resources.Pool().VertexArray());
+    for (const Call& c : calls) {
+        instances_.Bind(c.offset);
+        resources.Pool().MultiDraw(c.firstCommand, c.commands);
+        ++stats.drawCalls;
+        stats.multiDrawCommands += static_cast<int>(c.commands);
+    }
 }
 
 void GlShadowPass::Render(const FrameInfo& f, const ViewInfo& v, GlResources& resources,
@@ -126,36 +165,41 @@ void GlShadowPass::Render(const FrameInfo& f, const ViewInfo& v, GlResources& re
             if (!m || !m->IsTransparent()) solid = true;
         }
         if (!solid) continue;
-        const auto rank = ranks_.try_emplace(item.mesh.get(), static_cast<std::uint32_t>(ranks_.size()));
-        casters_.push_back({&item, rank.first->second});
+        std::shared_ptr<host::Mesh> mesh = resources.Drawn(item.mesh);
+        const auto rank = ranks_.try_emplace(mesh.get(), static_cast<std::uint32_t>(ranks_.size()));
+        casters_.push_back({&item, std::move(mesh), rank.first->second});
     }
     // One draw per mesh, in the order the meshes first appear.
     std::stable_sort(casters_.begin(), casters_.end(),
                      [](const Caster& a, const Caster& b) { return a.meshRank < b.meshRank; });
-    struct Draw {
-        std::size_t first, count, offset;
-    };
-    std::vector<Draw> draws;
     instances_.Clear();
-    for (std::size_t i = 0; i < casters_.size();) {
-        std::size_t n = 1;
-        while (i + n < casters_.size() && static_cast<int>(n) < maxInstances_ &&
-               casters_[i + n].meshRank == casters_[i].meshRank)
-            ++n;
-        draws.push_back({i, n, instances_.Start()});
-        for (std::size_t c = i; c < i + n; ++c)
-            instances_.Add(casters_[c].item->world);
-        i += n;
-    }
-    instances_.Upload();
     glUniformMatrix4fv(mvp_, 1, GL_FALSE, viewProj_.Data());
-    for (const Draw& d : draws) {
-        GpuMesh& g = resources.Mesh(casters_[d.first].item->mesh);
-        instances_.Bind(d.offset);
-        glBindVertexArray(g.vao.Id());
-        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(d.count));
-        ++stats.drawCalls;
+    if (multiDraw_) {
+        DrawPooled(resources, stats);
+    } else {
+        struct Draw {
+            std::size_t first, count, offset;
+        };
+        std::vector<Draw> draws;
+        for (std::size_t i = 0; i < casters_.size();) {
+            std::size_t n = 1;
+            while (i + n < casters_.size() && static_cast<int>(n) < maxInstances_ &&
+                   casters_[i + n].meshRank == casters_[i].meshRank)
+                ++n;
+            draws.push_back({i, n, instances_.Start()});
+            for (std::size_t c = i; c < i + n; ++c)
+                instances_.Add(casters_[c].item->world);
+            i += n;
+        }
+        instances_.Upload();
+        for (const Draw& d : draws) {
+            GpuMesh& g = resources.Mesh(casters_[d.first].mesh);
+            instances_.Bind(d.offset);
+            glBindVertexArray(g.vao.Id());
+            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(d.count));
+            ++stats.drawCalls;
+        }
     }
     stats.shadowCasters += static_cast<int>(casters_.size());
     instances_.Bind(0);  // terrains are placed by their own matrix

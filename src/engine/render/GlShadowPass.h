@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,18 +36,29 @@ public:
     int Size() const { return size_; }
     // At most this many casters per draw (1: one draw each, as without instancing).
     void SetMaxInstances(int n) { maxInstances_ = n; }
+    // Every caster's mesh from the shared pool, a block of instances per glMultiDrawElementsIndirect.
+    void SetMultiDraw(bool on) { multiDraw_ = on; }
 
 private:
     void EnsureMap(int size);
+    void DrawPooled(GlResources& resources, RenderStats& stats);
 
     GlProgram program_;
     GLint mvp_ = -1;
     GlInstanceBuffer instances_;
     struct Caster {
         const RenderItem* item;
+        std::shared_ptr<host::Mesh> mesh;  // what is drawn for the item's (GlResources::Drawn)
         std::uint32_t meshRank;
     };
     std::vector<Caster> casters_;
+    std::vector<GlDrawCommand> commands_;
+    struct Call {
+        std::size_t offset, firstCommand, commands;
+    };
+    std::vector<Call> calls_;
+    GlBuffer indirect_;
+    bool multiDraw_ = false;
     std::unordered_map<const void*, std::uint32_t> ranks_;
     int maxInstances_ = GlInstanceBuffer::MaxPerDraw;
     GlTexture none_;

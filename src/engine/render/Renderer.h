@@ -32,6 +32,7 @@ struct RenderStats {
     int views = 0;
     int visibleRenderers = 0;
     int drawCalls = 0;
+    int multiDrawCommands = 0;  // the draws inside multi-draw calls (each call is one of drawCalls)
     int shadowCasters = 0;
     int lights = 0;
     int particles = 0;

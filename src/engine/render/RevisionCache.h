@@ -49,6 +49,11 @@ public:
             release(e.state);
         entries_.clear();
     }
+    template <class Visit>
+    void ForEach(Visit&& visit) const {
+        for (const auto& [key, e] : entries_)
+            visit(e.state);
+    }
     std::size_t Size() const { return entries_.size(); }
     // Refreshes so far (first uploads included).
     std::uint64_t Uploads() const { return uploads_; }
