@@ -8,6 +8,7 @@
 #include "host/math/Vector3.h"
 #include "host/mesh/Mesh.h"
 #include "host/physics/MeshCollider.h"
+#include "host/wheels/Simd.h"
 
 namespace Zorvan {
 
@@ -29,11 +30,10 @@ struct DamageMeshData {
     int MovedCount = 0;
     std::vector<int> TriangleStart;
     std::vector<int> Triangles;
-    std::vector<std::uint8_t> Touched;          // per vertex: listed in Affected by this upload
     std::vector<std::uint8_t> TriangleTouched;  // per triangle: listed in Redo by this upload
     std::vector<int> Redo;                      // triangles whose face this upload redoes
-    std::vector<int> Affected;                  // vertices whose normal this upload redoes
-    std::vector<host::Vector3> Faces;  // per triangle: its area-weighted normal, from the first dent on
+    // Per triangle: its area-weighted normal (x, y, z, 0), from the first dent on.
+    std::vector<host::simd::F4> Faces;
 
     // The vertices by where they were at start, in cells of a coarse grid, so a contact visits only
     // the cells near it; Drift bounds how far any vertex has moved since (so how far to look).

@@ -16,6 +16,7 @@
 #include "host/mesh/MeshFilter.h"
 #include "host/physics/Collision.h"
 #include "host/reflect/StateHash.h"
+#include "host/wheels/Simd.h"
 
 namespace Zorvan {
 
@@ -29,6 +30,24 @@ bool Listed(const std::vector<host::Ref<T>>& list, const T* item) {
 host::Vector3 ClampLength(const host::Vector3& v, float max) {
     const float length = v.Magnitude();
     return length > max && length > 0 ? v * (max / length) : v;
+}
+
+using host::simd::F4;
+
+// A vertex as a vector lane per coordinate (the fourth zero), read from registers rather than
+// through memory, where a vector read of narrower writes would wait for them.
+F4 Lanes(const host::Vector3& v) {
+    return F4{v.x, v.y, v.z, 0};
+}
+
+void Store(host::Vector3& v, F4 lanes) {
+    v = {lanes[0], lanes[1], lanes[2]};
+}
+
+// Cross, each lane the bits of its component.
+F4 Cross(F4 u, F4 v) {
+    return __builtin_shufflevector(u, u, 1, 2, 0, 3) * __builtin_shufflevector(v, v, 2, 0, 1, 3) -
+           __builtin_shufflevector(u, u, 2, 0, 1, 3) * __builtin_shufflevector(v, v, 1, 2, 0, 3);
 }
 
 }  // namespace
@@ -51,12 +70,10 @@ void VehicleDamageController::AddMesh(host::Node& node, std::shared_ptr<host::Me
     entry.Mesh = std::move(mesh);
     entry.Verts = entry.Mesh->vertices;
     const std::size_t n = entry.Verts.size();
-    // The lists take every vertex or triangle and one more: the branchless fill writes one past the
-    // last entry it keeps.
+    // The lists take every vertex or triangle and a few more: the branchless fill writes one past the
+    // last entry it keeps, and lanes of four fill up their last group.
     entry.Moved.assign(n, 0);
-    entry.MovedList.assign(n + 1, 0);
-    entry.Touched.assign(n, 0);
-    entry.Affected.assign(n + 1, 0);
+    entry.MovedList.assign(n + 4, 0);
     // The triangles around each vertex, so a dent redoes only its own normals.
     const std::vector<int>& tris = entry.Mesh->triangles;
     entry.TriangleStart.assign(n + 1, 0);
@@ -79,10 +96,10 @@ void VehicleDamageController::AddMesh(host::Node& node, std::shared_ptr<host::Me
                 entry.Triangles[static_cast<std::size_t>(fill[static_cast<std::size_t>(tris[3 * t + k])]++)] =
                     static_cast<int>(t);
     entry.TriangleTouched.assign(triangleCount, 0);
-    entry.Redo.assign(triangleCount + 1, 0);
-    if (near_.size() < n + 1) {
-        near_.resize(n + 1);
-        nearDistance_.resize(n + 1);
+    entry.Redo.assign(triangleCount + 4, 0);
+    if (near_.size() < n + 4) {
+        near_.resize(n + 4);
+        nearDistance_.resize(n + 4);
     }
 
     // The grid: cells of about 15 cm, at most 48 a side.
@@ -276,6 +293,8 @@ void VehicleDamageController::SetDamage(const DamageData& data) {
     const float depth = DamageFactor * k * 0.01f;
     auto w = [this, R2](float s) { return DamageDistanceCurve.Evaluate(s / R2); };
     const float noiseScale = static_cast<float>(NoiseSize);
+    using host::simd::Max;
+    using host::simd::Splat;
 
     for (DamageMeshData& entry : DamageableMeshes) {
         const host::Node* node = entry.Transform.Get();
@@ -295,9 +314,9 @@ void VehicleDamageController::SetDamage(const DamageData& data) {
         range(p.x, entry.GridMin.x, entry.GridX, x0, x1);
         range(p.y, entry.GridMin.y, entry.GridY, y0, y1);
         range(p.z, entry.GridMin.z, entry.GridZ, z0, z1);
-        if (near_.size() <= entry.Verts.size()) {  // an entry added from outside
-            near_.resize(entry.Verts.size() + 1);
-            nearDistance_.resize(entry.Verts.size() + 1);
+        if (near_.size() < entry.Verts.size() + 4) {  // an entry added from outside
+            near_.resize(entry.Verts.size() + 4);
+            nearDistance_.resize(entry.Verts.size() + 4);
         }
         // First the vertices within the radius, then their moves: apart, neither loop branches on
         // which vertices the dent takes.
@@ -336,40 +355,61 @@ void VehicleDamageController::SetDamage(const DamageData& data) {
                     count += s < R2;
                 }
             }
-        float drift2 = entry.Drift * entry.Drift;
+        if (count == 0) continue;
+        // The moves four vertices at a time, each lane the bits of one vertex alone. The last group
+        // is filled up with the last vertex again, which moves it to the same place twice.
+        for (int l = 0; l < 3; ++l) {
+            near[count + l] = near[count - 1];
+            nearDistance[count + l] = nearDistance[count - 1];
+        }
         host::Vector3* moving = entry.Verts.data();
         const host::Vector3* origin = entry.Origin.data();
         std::uint8_t* moved = entry.Moved.data();
         int* movedList = entry.MovedList.data();
         int movedCount = entry.MovedCount;
-        // The noise four vertices at a time: each depends only on where its own vertex is.
-        float noise[4] = {1, 1, 1, 1};
+        const F4 pushX = Splat<F4>(push.x), pushY = Splat<F4>(push.y), pushZ = Splat<F4>(push.z);
+        F4 drift2 = Splat<F4>(entry.Drift * entry.Drift);
         for (int j = 0; j < count; j += 4) {
-            const int lanes = std::min(4, count - j);
+            // Lanes filled from registers: written lane by lane into memory, a vector read of them
+            // would wait for the stores.
+            const host::Vector3& v0 = moving[near[j]];
+            const host::Vector3& v1 = moving[near[j + 1]];
+            const host::Vector3& v2 = moving[near[j + 2]];
+            const host::Vector3& v3 = moving[near[j + 3]];
+            const host::Vector3& o0 = origin[near[j]];
+            const host::Vector3& o1 = origin[near[j + 1]];
+            const host::Vector3& o2 = origin[near[j + 2]];
+            const host::Vector3& o3 = origin[near[j + 3]];
+            F4 x{v0.x, v1.x, v2.x, v3.x}, y{v0.y, v1.y, v2.y, v3.y}, z{v0.z, v1.z, v2.z, v3.z};
+            const F4 ox{o0.x, o1.x, o2.x, o3.x}, oy{o0.y, o1.y, o2.y, o3.y}, oz{o0.z, o1.z, o2.z, o3.z};
+            const F4 t =
+                F4{nearDistance[j], nearDistance[j + 1], nearDistance[j + 2], nearDistance[j + 3]} / R2;
+            F4 weight;
+            DamageDistanceCurve.Evaluate4(reinterpret_cast<const float*>(&t),
+                                          reinterpret_cast<float*>(&weight));
             if (UseNoise) {
-                float nx[4] = {}, ny[4] = {};
-                for (int l = 0; l < lanes; ++l) {
-                    const host::Vector3& v = moving[near[j + l]];
-                    nx[l] = noiseScale * v.x;
-                    ny[l] = noiseScale * v.y;
-                }
-                host::PerlinNoise4(nx, ny, noise);
-                for (float& value : noise)
-                    value += 0.5f;
+                const F4 nx = noiseScale * x, ny = noiseScale * y;
+                F4 noise;
+                host::PerlinNoise4(reinterpret_cast<const float*>(&nx), reinterpret_cast<const float*>(&ny),
+                                   reinterpret_cast<float*>(&noise));
+                weight = weight * (noise + 0.5f);
             }
-            for (int l = 0; l < lanes; ++l) {
+            x += pushX * weight;
+            y += pushY * weight;
+            z += pushZ * weight;
+            const F4 dx = x - ox, dy = y - oy, dz = z - oz;
+            drift2 = Max(drift2, dx * dx + dy * dy + dz * dz);
+            for (int l = 0; l < 4; ++l) {
                 const int i = near[j + l];
-                host::Vector3& v = moving[i];
-                v += push * (w(nearDistance[j + l]) * noise[l]);
-                drift2 = std::max(drift2, (v - origin[i]).SqrMagnitude());
+                moving[i] = {x[l], y[l], z[l]};
                 movedList[movedCount] = i;
                 movedCount += moved[i] == 0;
                 moved[i] = 1;
             }
         }
         entry.MovedCount = movedCount;
-        if (count > 0) entry.Damaged = true;
-        entry.Drift = std::sqrt(drift2);
+        entry.Damaged = true;
+        entry.Drift = std::sqrt(std::max({drift2[0], drift2[1], drift2[2], drift2[3]}));
     }
 
     for (DamageableObjectData& acc : DamageableObjects) {
@@ -403,36 +443,34 @@ void VehicleDamageController::SetDamage(const DamageData& data) {
     ActionExtentions::SafeInvoke(OnDamageAction, data);
 }
 
-void VehicleDamageController::UpdateNormals(DamageMeshData& entry) {
+int VehicleDamageController::UpdateNormals(DamageMeshData& entry) {
     host::Mesh& mesh = *entry.Mesh;
-    if (mesh.normals.size() != mesh.vertices.size()) return;
+    if (mesh.normals.size() != mesh.vertices.size()) return entry.MovedCount;
     const int* tris = mesh.triangles.data();
     const host::Vector3* verts = mesh.vertices.data();
-    auto face = [tris, verts](int t) {
-        const host::Vector3& a = verts[tris[3 * t]];
-        return host::Cross(verts[tris[3 * t + 1]] - a, verts[tris[3 * t + 2]] - a);
-    };
     const int* start = entry.TriangleStart.data();
     const int* around = entry.Triangles.data();
     if (entry.Faces.empty()) {
         // First dent: every triangle's face, kept from now on and redone where a corner moves.
         // (Triangles with a corner out of range are in no vertex's list and keep a zero face.)
-        entry.Faces.resize(entry.TriangleTouched.size());
+        entry.Faces.assign(entry.TriangleTouched.size(), F4{});
         const auto n = static_cast<unsigned>(mesh.vertices.size());
         for (std::size_t t = 0; t < entry.Faces.size(); ++t)
             if (static_cast<unsigned>(tris[3 * t]) < n && static_cast<unsigned>(tris[3 * t + 1]) < n &&
-                static_cast<unsigned>(tris[3 * t + 2]) < n)
-                entry.Faces[t] = face(static_cast<int>(t));
+                static_cast<unsigned>(tris[3 * t + 2]) < n) {
+                const F4 a = Lanes(verts[tris[3 * t]]);
+                entry.Faces[t] = Cross(Lanes(verts[tris[3 * t + 1]]) - a, Lanes(verts[tris[3 * t + 2]]) - a);
+            }
     }
-    // Byte flags, cleared through the lists afterwards: a small footprint beside the vertex data.
+    F4* faces = entry.Faces.data();
+    // The triangles with a moved corner, each once (a byte flag per triangle, cleared through the
+    // list afterwards: a small footprint beside the vertex data).
     std::uint8_t* triangleListed = entry.TriangleTouched.data();
-    std::uint8_t* vertexListed = entry.Touched.data();
-    host::Vector3* faces = entry.Faces.data();
-    // The triangles with a moved corner, each once; then their faces and their corners, each once.
     int* redo = entry.Redo.data();
     int redoCount = 0;
+    const int* movedList = entry.MovedList.data();
     for (int c = 0; c < entry.MovedCount; ++c) {
-        const int m = entry.MovedList[static_cast<std::size_t>(c)];
+        const int m = movedList[c];
         for (int a = start[m]; a < start[m + 1]; ++a) {
             const int t = around[a];
             redo[redoCount] = t;
@@ -440,35 +478,56 @@ void VehicleDamageController::UpdateNormals(DamageMeshData& entry) {
             triangleListed[t] = 1;
         }
     }
-    int* affected = entry.Affected.data();
-    int affectedCount = 0;
+    // Their faces; their corners that did not move (few: the rim of the dent, so the branch is
+    // rarely taken) join the moved ones in the list of normals to redo, marked in the moved flags.
+    std::uint8_t* moved = entry.Moved.data();
+    int* listed = entry.MovedList.data();
+    int listedCount = entry.MovedCount;
     for (int r = 0; r < redoCount; ++r) {
-        const int t = redo[r];
-        faces[t] = face(t);
-        for (int k = 0; k < 3; ++k) {
-            const int u = tris[3 * t + k];
-            affected[affectedCount] = u;
-            affectedCount += vertexListed[u] == 0;
-            vertexListed[u] = 1;
-        }
+        const int* corner = tris + 3 * redo[r];
+        const F4 a = Lanes(verts[corner[0]]);
+        faces[redo[r]] = Cross(Lanes(verts[corner[1]]) - a, Lanes(verts[corner[2]]) - a);
+        for (int k = 0; k < 3; ++k)
+            if (!moved[corner[k]]) {
+                moved[corner[k]] = 1;
+                listed[listedCount++] = corner[k];
+            }
     }
     // Summed from zero in triangle order, as a whole recalculation sums them, so the normals come
-    // out the same to the bit however many dents went before.
-    for (int c = 0; c < affectedCount; ++c) {
-        const int u = affected[c];
-        host::Vector3 sum;
-        for (int a = start[u]; a < start[u + 1]; ++a)
-            sum += faces[around[a]];
-        mesh.normals[static_cast<std::size_t>(u)] = sum.Normalized();
-        vertexListed[u] = 0;
+    // out the same to the bit however many dents went before: four vertices side by side, the
+    // last group filled up with the last vertex again.
+    if (listedCount > 0)
+        for (int l = 0; l < 3; ++l)
+            listed[listedCount + l] = listed[listedCount - 1];
+    host::Vector3* normals = mesh.normals.data();
+    for (int c = 0; c < listedCount; c += 4) {
+        const int u[4] = {listed[c], listed[c + 1], listed[c + 2], listed[c + 3]};
+        F4 sum[4] = {};
+        for (int l = 0; l < 4; ++l)
+            for (int a = start[u[l]]; a < start[u[l] + 1]; ++a)
+                sum[l] += faces[around[a]];
+        // Normalized, its length four at a time.
+        const F4 xy01 = __builtin_shufflevector(sum[0], sum[1], 0, 4, 1, 5);
+        const F4 xy23 = __builtin_shufflevector(sum[2], sum[3], 0, 4, 1, 5);
+        const F4 z01 = __builtin_shufflevector(sum[0], sum[1], 2, 6, 3, 7);
+        const F4 z23 = __builtin_shufflevector(sum[2], sum[3], 2, 6, 3, 7);
+        const F4 x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+        const F4 y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+        const F4 z = __builtin_shufflevector(z01, z23, 0, 1, 4, 5);
+        const F4 length = host::simd::Sqrt(x * x + y * y + z * z);
+        for (int l = 0; l < 4; ++l)
+            if (start[u[l]] != start[u[l] + 1])  // a loose vertex keeps its own
+                Store(normals[u[l]], length[l] > 1e-5f ? sum[l] / length[l] : F4{});
     }
     for (int r = 0; r < redoCount; ++r)
         triangleListed[redo[r]] = 0;
+    return listedCount;
 }
 
 void VehicleDamageController::FinalizeDamage() {
     for (DamageMeshData& entry : DamageableMeshes) {
         if (!entry.Damaged) continue;
+        int listed = entry.MovedCount;  // the moved flags set, first of MovedList
         if (entry.Mesh && entry.Mesh->vertices.size() == entry.Verts.size()) {
             // Only moved vertices differ from the mesh. The box grows by where they went, and is
             // scanned again only when one of them was on its edge (it may have shrunk).
@@ -493,7 +552,7 @@ void VehicleDamageController::FinalizeDamage() {
                 }
             }
             if (CalculateNormals)
-                UpdateNormals(entry);
+                listed = UpdateNormals(entry);
             else
                 entry.Faces.clear();  // they no longer follow: taken again when normals are back
             mesh.bounds = host::Bounds::FromMinMax(lo, hi);
@@ -501,7 +560,7 @@ void VehicleDamageController::FinalizeDamage() {
         }
         if (host::MeshCollider* collider = entry.MeshCollider.Get())
             if (collider->SharedMesh() != entry.Mesh) collider->SetSharedMesh(entry.Mesh);
-        for (int c = 0; c < entry.MovedCount; ++c)
+        for (int c = 0; c < listed; ++c)
             entry.Moved[static_cast<std::size_t>(entry.MovedList[static_cast<std::size_t>(c)])] = 0;
         entry.MovedCount = 0;
         entry.Damaged = false;

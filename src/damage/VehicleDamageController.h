@@ -110,7 +110,9 @@ public:
 private:
     void AddMesh(host::Node& node, std::shared_ptr<host::Mesh> mesh, host::MeshCollider* collider);
     bool Skipped(const host::Node& node) const;
-    void UpdateNormals(DamageMeshData& entry);
+    // Redoes the normals around the moved vertices; returns how many of MovedList now carry a moved
+    // flag (the moved vertices and, after them, their neighbours).
+    int UpdateNormals(DamageMeshData& entry);
 
     bool started_ = false;
     // A contact's vertices within its radius and their squared distances, sized for the largest mesh.

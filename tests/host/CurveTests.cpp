@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -105,5 +106,45 @@ TEST(CurveTest, LongCurvesFindTheRightSegment) {
         const float t = static_cast<float>(i) + 0.5f;
         EXPECT_NEAR(c.Evaluate(t), t * t, 1e-3f) << t;
         EXPECT_EQ(c.Evaluate(static_cast<float>(i)), static_cast<float>(i * i));
+    }
+}
+
+TEST(CurveTest, FourAtOnceGiveTheBitsOfOneAtATime) {
+    // Lanes in one segment, across segments, on keys, outside, stepped and not finite; curves with
+    // no key, one key, a jump, a stepped segment and enough keys for the binary search.
+    std::vector<Keyframe> longKeys;
+    for (int i = 0; i < 20; ++i) {
+        const float t = 0.05f * static_cast<float>(i);
+        longKeys.push_back({t, std::sin(7 * t), std::cos(7 * t), -std::cos(5 * t)});
+    }
+    const Curve curves[] = {Curve{},
+                            Curve{{0.5f, 3.0f}},
+                            Curve::Linear(0, 1, 1, 0),
+                            Curve::EaseInOut(0, 1, 1, 0),
+                            Curve{{0.0f, 1.0f}, {0.5f, 2.0f}, {0.5f, -1.0f}, {1.0f, 4.0f, 3.0f, 0.0f}},
+                            Curve{{0.0f, 1.0f, 0.0f, Inf}, {0.6f, 5.0f, 1.0f, 1.0f}, {1.0f, 2.0f}},
+                            Curve(longKeys)};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float times[][4] = {{0.1f, 0.2f, 0.3f, 0.4f},    {0.0f, 0.25f, 0.5f, 0.75f},
+                              {0.6f, 0.7f, 0.8f, 0.999f},  {-1.0f, 0.3f, 1.0f, 2.0f},
+                              {0.3f, nan, 0.3f, Inf},      {0.51f, 0.52f, 0.49f, 0.5f},
+                              {0.05f, 0.06f, 0.07f, 0.08f}};
+    for (const Curve& c : curves)
+        for (const auto& t : times) {
+            float out[4];
+            c.Evaluate4(t, out);
+            for (int i = 0; i < 4; ++i) {
+                const float one = c.Evaluate(t[i]);
+                EXPECT_EQ(std::memcmp(&out[i], &one, sizeof one), 0) << c.Length() << " keys at " << t[i];
+            }
+        }
+    // A dent's distances: the falloff over a sweep, four at a time.
+    const Curve falloff = Curve::Linear(0, 1, 1, 0);
+    for (float s = 0; s < 1; s += 0.0137f) {
+        const float t[4] = {s, s * 0.5f, s * s, 1 - s};
+        float out[4];
+        falloff.Evaluate4(t, out);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(out[i], falloff.Evaluate(t[i])) << t[i];
     }
 }

@@ -3,7 +3,7 @@
 namespace host::noise_detail {
 
 // Ken Perlin's reference permutation, so the pattern never depends on a seed or a library.
-extern const std::uint8_t PerlinPermutation[256] = {
+extern constexpr std::uint8_t PerlinPermutation[256] = {
     151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103, 30,
     69,  142, 8,   99,  37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,  197, 62,
     94,  252, 219, 203, 117, 35,  11,  32,  57,  177, 33,  88,  237, 149, 56,  87,  174, 20,  125, 136,
@@ -17,5 +17,21 @@ extern const std::uint8_t PerlinPermutation[256] = {
     238, 210, 144, 12,  191, 179, 162, 241, 81,  51,  145, 235, 249, 14,  239, 107, 49,  192, 214, 31,
     181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,  45,  127, 4,   150, 254, 138, 236, 205, 93,
     222, 114, 67,  29,  24,  72,  243, 141, 128, 195, 78,  66,  215, 61,  156, 180};
+
+namespace {
+constexpr std::array<std::uint16_t, 256 * 256> Corners() {
+    std::array<std::uint16_t, 256 * 256> corners{};
+    auto hash = [](int i) { return static_cast<int>(PerlinPermutation[i & 255]); };
+    for (int x = 0; x < 256; ++x)
+        for (int y = 0; y < 256; ++y) {
+            const int a = hash(x) + y, b = hash(x + 1) + y;
+            corners[static_cast<std::size_t>(x * 256 + y)] = static_cast<std::uint16_t>(
+                (hash(a) & 7) | (hash(b) & 7) << 3 | (hash(a + 1) & 7) << 6 | (hash(b + 1) & 7) << 9);
+        }
+    return corners;
+}
+}  // namespace
+
+extern constexpr std::array<std::uint16_t, 256 * 256> PerlinCorners = Corners();
 
 }  // namespace host::noise_detail

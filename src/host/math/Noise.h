@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,10 @@ namespace host {
 // Inline: a dent samples it for every vertex it moves.
 namespace noise_detail {
 extern const std::uint8_t PerlinPermutation[256];
+// Per lattice cell (x * 256 + y, both modulo 256): the gradient hashes (3 bits each) of its
+// corners (x, y), (x + 1, y), (x, y + 1) and (x + 1, y + 1), so four lanes look one value up each
+// instead of six bytes in a chain.
+extern const std::array<std::uint16_t, 256 * 256> PerlinCorners;
 
 inline int Hash(int i) {
     return PerlinPermutation[i & 255];
@@ -81,10 +86,9 @@ inline void PerlinNoise4(const float* x, const float* y, float* out) {
     F4 px, py;
     std::memcpy(&px, x, sizeof px);
     std::memcpy(&py, y, sizeof py);
-    bool inRange = true;
-    for (int i = 0; i < 4; ++i)
-        inRange = inRange && std::fabs(px[i]) < 1e9f && std::fabs(py[i]) < 1e9f;
-    if (!inRange) {  // huge or not finite: the scalar path knows what to do
+    const I4 inRange = ((px < 1e9f) & (px > -1e9f)) & ((py < 1e9f) & (py > -1e9f));
+    // Huge or not finite: the scalar path knows what to do.
+    if ((inRange[0] & inRange[1] & inRange[2] & inRange[3]) == 0) {
         for (int i = 0; i < 4; ++i)
             out[i] = PerlinNoise(x[i], y[i]);
         return;
@@ -100,21 +104,19 @@ inline void PerlinNoise4(const float* x, const float* y, float* out) {
     const I4 Y = __builtin_convertvector(fy, I4) & 255;
     const F4 dx = px - fx, dy = py - fy;
     const F4 u = fade4(dx), v = fade4(dy);
-    I4 ha, hb, ha1, hb1;
-    for (int i = 0; i < 4; ++i) {
-        const int a = Hash(X[i]) + Y[i];
-        const int b = Hash(X[i] + 1) + Y[i];
-        ha[i] = Hash(a) & 7;
-        hb[i] = Hash(b) & 7;
-        ha1[i] = Hash(a + 1) & 7;
-        hb1[i] = Hash(b + 1) & 7;
-    }
+    // One lookup a lane, gathered into a vector from registers (written lane by lane into memory,
+    // a vector read of them would wait for the stores).
+    const I4 cell = X << 8 | Y;
+    const I4 corners{
+        PerlinCorners[static_cast<std::size_t>(cell[0])], PerlinCorners[static_cast<std::size_t>(cell[1])],
+        PerlinCorners[static_cast<std::size_t>(cell[2])], PerlinCorners[static_cast<std::size_t>(cell[3])]};
+    const I4 ha = corners & 7, hb = corners >> 3 & 7, ha1 = corners >> 6 & 7, hb1 = corners >> 9 & 7;
+    // The tables' weights from the bits of the hash, in lanes: the same +-1 and +0.
     auto grad4 = [](I4 h, F4 gx, F4 gy) {
-        F4 wx, wy;
-        for (int i = 0; i < 4; ++i) {
-            wx[i] = GradX[h[i]];
-            wy[i] = GradY[h[i]];
-        }
+        const F4 one = F4{} + 1;
+        const F4 odd = (h & 1) != 0 ? -one : one;
+        const F4 wx = h < 6 ? odd : F4{};
+        const F4 wy = h < 4 ? ((h & 2) != 0 ? -one : one) : (h < 6 ? F4{} : odd);
         return wx * gx + wy * gy;
     };
     const F4 bottom = lerp4(grad4(ha, dx, dy), grad4(hb, dx - 1, dy), u);
