@@ -1,7 +1,6 @@
 #include "content/BodyBuilder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "content/BodyLamp.h"
@@ -139,16 +138,6 @@ std::shared_ptr<BodyModel> Build(const BodyParams& params) {
     return model;
 }
 
-template <class T>
-bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-}
-
-bool SameMesh(const host::Mesh& a, const host::Mesh& b) {
-    return SameBytes(a.vertices, b.vertices) && SameBytes(a.normals, b.normals) && SameBytes(a.uv, b.uv) &&
-           SameBytes(a.triangles, b.triangles);
-}
-
 // Everything but the name, which only tells people apart.
 bool SameMaterial(const host::Material& a, const host::Material& b) {
     return a.Color == b.Color && a.MainTexture == b.MainTexture &&
@@ -169,7 +158,7 @@ std::shared_ptr<const BodyModel> BuildBody(const BodyParams& params) {
 std::shared_ptr<host::Mesh> BodyParts::Find(const std::shared_ptr<host::Mesh>& mesh) {
     if (!mesh) return mesh;
     for (const auto& known : meshes_)
-        if (known == mesh || SameMesh(*known, *mesh)) return known;
+        if (known == mesh || host::SameGeometry(*known, *mesh)) return known;
     meshes_.push_back(mesh);
     return mesh;
 }

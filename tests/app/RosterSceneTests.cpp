@@ -104,11 +104,10 @@ TEST(RosterScene, EveryCarSoundsItsOwnEngine) {
     EXPECT_EQ(game.ErrorCount(), 0);
 }
 
-// The two shipped cars and every roster car that extends them show their rear tyres' outer
-// shoulders to the near chase camera parked dead behind, up to 5.7 m long: behind the hearse's
-// and the long pickup's metre and a half of tail (or bed) the tyres stay hidden, as a real one's.
-TEST(RosterScene, EveryCarShowsItsRearTyresToTheChaseViewFromBehind) {
-    app::Game game(Shipped());
+// The two shipped cars and then every roster car, each woken on its own above the ground and
+// destroyed after `check` has looked at it and its body.
+template <class Check>
+void ForEachShippedCar(app::Game& game, Check check) {
     std::vector<std::string> keys{"sedan", "hatch"};
     for (const app::RosterEntry& c : app::ReadRoster(game.Host()))
         keys.push_back(c.key);
@@ -120,15 +119,22 @@ TEST(RosterScene, EveryCarShowsItsRearTyresToTheChaseViewFromBehind) {
         ASSERT_NE(root, nullptr);
         const auto* body = root->GetComponent<content::CarBody>();
         ASSERT_TRUE(body && body->Model());
-        if (body->Model()->params.Length > 5.7f) {
-            game.Host().Destroy(*root);
-            continue;
-        }
-        for (const test::TyreSight& sight : test::RearTyresFromTheChaseView(*body->Model()))
-            EXPECT_GE(sight.seen, sight.looked / 2)
-                << sight.wheel << ": " << sight.seen << " of " << sight.looked;
+        check(key, *root, *body->Model());
         game.Host().Destroy(*root);
     }
+}
+
+// The two shipped cars and every roster car that extends them show their rear tyres' outer
+// shoulders to the near chase camera parked dead behind, up to 5.7 m long: behind the hearse's
+// and the long pickup's metre and a half of tail (or bed) the tyres stay hidden, as a real one's.
+TEST(RosterScene, EveryCarShowsItsRearTyresToTheChaseViewFromBehind) {
+    app::Game game(Shipped());
+    ForEachShippedCar(game, [](const std::string&, host::Node&, const content::BodyModel& model) {
+        if (model.params.Length > 5.7f) return;
+        for (const test::TyreSight& sight : test::RearTyresFromTheChaseView(model))
+            EXPECT_GE(sight.seen, sight.looked / 2)
+                << sight.wheel << ": " << sight.seen << " of " << sight.looked;
+    });
 }
 
 // A car that extends the sedan or the hatch with a shorter or longer body keeps its tow hitch just
@@ -136,29 +142,19 @@ TEST(RosterScene, EveryCarShowsItsRearTyresToTheChaseViewFromBehind) {
 // its own bonnet, and the two shipped cars' nodes stand where they were placed.
 TEST(RosterScene, EveryCarsHitchExhaustBeamsAndEngineSitOnItsOwnBody) {
     app::Game game(Shipped());
-    std::vector<std::string> keys{"sedan", "hatch"};
-    for (const app::RosterEntry& c : app::ReadRoster(game.Host()))
-        keys.push_back(c.key);
-    float x = 0;
-    for (const std::string& key : keys) {
-        SCOPED_TRACE(key);
-        host::Node* root =
-            host::Instantiate(game.Host(), key, host::Vector3{x += 10, 20, 0}, host::Quaternion::Identity());
-        ASSERT_NE(root, nullptr);
-        const auto* body = root->GetComponent<content::CarBody>();
-        ASSERT_TRUE(body && body->Model());
+    ForEachShippedCar(game, [](const std::string& key, host::Node& car, const content::BodyModel& model) {
         float nose = -100, tail = 100;
-        for (const content::BodyPart& part : body->Model()->parts)
+        for (const content::BodyPart& part : model.parts)
             if ((part.role == content::PartRole::Shell || part.role == content::PartRole::Panel) &&
                 part.mesh) {
                 nose = std::max(nose, part.mesh->bounds.Max().z);
                 tail = std::min(tail, part.mesh->bounds.Min().z);
             }
         std::multiset<std::string> names;
-        for (const content::BodyAnchor* anchor : root->GetComponentsInChildren<content::BodyAnchor>(true)) {
+        for (const content::BodyAnchor* anchor : car.GetComponentsInChildren<content::BodyAnchor>(true)) {
             const host::Node& node = anchor->GetNode();
             names.insert(node.Name());
-            const float z = root->InverseTransformPoint(node.Position()).z;
+            const float z = car.InverseTransformPoint(node.Position()).z;
             SCOPED_TRACE(node.Name());
             if (key == "sedan" || key == "hatch") {
                 EXPECT_EQ(anchor->Moved, 0) << std::setprecision(9) << "nose " << nose << " tail " << tail;
@@ -173,8 +169,7 @@ TEST(RosterScene, EveryCarsHitchExhaustBeamsAndEngineSitOnItsOwnBody) {
         }
         EXPECT_EQ(names, (std::multiset<std::string>{"Hitch", "Engine", "BeamLeft", "BeamRight", "Puff",
                                                      "BoostFlame", "BackFire"}));
-        game.Host().Destroy(*root);
-    }
+    });
     EXPECT_EQ(game.ErrorCount(), 0);
 }
 

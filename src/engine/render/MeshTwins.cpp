@@ -7,16 +7,6 @@ namespace engine {
 
 namespace {
 
-template <class T>
-bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-}
-
-bool SameMesh(const host::Mesh& a, const host::Mesh& b) {
-    return SameBytes(a.vertices, b.vertices) && SameBytes(a.normals, b.normals) && SameBytes(a.uv, b.uv) &&
-           SameBytes(a.triangles, b.triangles);
-}
-
 // Sizes and a sample of the points: enough to tell meshes apart before comparing every byte.
 std::uint64_t Key(const host::Mesh& m) {
     std::uint64_t h = 1469598103934665603ull;
@@ -54,7 +44,7 @@ MeshTwins::Set* MeshTwins::Join(const std::shared_ptr<host::Mesh>& mesh) {
     const std::uint64_t key = Key(*mesh);
     for (auto [it, end] = byKey_.equal_range(key); it != end; ++it) {
         Set& set = *it->second;
-        if (!StandsIn(set) || !SameMesh(*set.standIn, *mesh)) continue;
+        if (!StandsIn(set) || !host::SameGeometry(*set.standIn, *mesh)) continue;
         set.members.push_back({mesh, mesh->Revision()});
         return &set;
     }

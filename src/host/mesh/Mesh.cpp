@@ -1,6 +1,22 @@
 #include "host/mesh/Mesh.h"
 
+#include <cstring>
+
 namespace host {
+
+namespace {
+
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+}  // namespace
+
+bool SameGeometry(const Mesh& a, const Mesh& b) {
+    return SameBytes(a.vertices, b.vertices) && SameBytes(a.normals, b.normals) && SameBytes(a.uv, b.uv) &&
+           SameBytes(a.triangles, b.triangles);
+}
 
 void Mesh::Clear() {
     vertices.clear();

@@ -55,4 +55,7 @@ private:
     std::uint64_t revision_ = 0;
 };
 
+// The same vertices, normals, uvs and triangles, byte for byte (names, bounds and revisions aside).
+bool SameGeometry(const Mesh& a, const Mesh& b);
+
 }  // namespace host
