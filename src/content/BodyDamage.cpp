@@ -1,5 +1,7 @@
 #include "content/BodyDamage.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "content/BodyModel.h"
@@ -51,13 +53,45 @@ void MakeGlass(const BodyDamage& d, const BodyPart& part, host::Host& host, host
     glass->ShardsParticles = shards;
 }
 
+// The panel's outermost points along 26 directions (the faces, edges and corners of a cube): a
+// hull close to the panel's own for the moments it hangs or lies on the road, which Bullet builds
+// in microseconds instead of the milliseconds the panel's thousands of points take in the frame
+// it comes loose.
+std::shared_ptr<host::Mesh> CoarseHull(const host::Mesh& panel) {
+    std::vector<host::Vector3> points;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            for (int z = -1; z <= 1; ++z) {
+                if (x == 0 && y == 0 && z == 0) continue;
+                const host::Vector3 d{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+                const host::Vector3* best = nullptr;
+                for (const host::Vector3& v : panel.vertices)
+                    if (!best || host::Dot(v, d) > host::Dot(*best, d)) best = &v;
+                if (best && std::find(points.begin(), points.end(), *best) == points.end())
+                    points.push_back(*best);
+            }
+    auto hull = std::make_shared<host::Mesh>();
+    hull->name = panel.name + "Hull";
+    // A collider's mesh has triangles; its convex hull reads only the points.
+    std::vector<int> fan;
+    for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i)
+        fan.insert(fan.end(), {0, i, i + 1});
+    hull->SetVertices(std::move(points));
+    hull->SetTriangles(std::move(fan));
+    hull->RecalculateBounds();
+    return hull;
+}
+
 void MakePanel(const BodyDamage& d, const BodyPart& part, host::Node& node) {
     if (node.GetComponent<Zorvan::DetachableObject>()) return;
     const host::Bounds b = part.mesh->bounds;
-    // A hidden hull for when it hangs or lies on the road.
-    auto* collider = node.AddComponent<host::MeshCollider>();
+    // A hidden hull for when it hangs or lies on the road, on a node of its own: the panel's
+    // renderer would lend it its dented mesh.
+    host::Node& hullNode = node.GetHost().CreateNode("Hull", &node);
+    hullNode.SetLayer(node.Layer());
+    auto* collider = hullNode.AddComponent<host::MeshCollider>();
     collider->Convex = true;
-    collider->SetSharedMesh(part.mesh);
+    collider->SetSharedMesh(CoarseHull(*part.mesh));
     collider->SetEnabled(false);
 
     auto* panel = node.AddComponent<Zorvan::DetachableObject>();

@@ -12,6 +12,7 @@
 #include "host/core/Host.h"
 #include "host/core/Node.h"
 #include "host/physics/BoxCollider.h"
+#include "host/physics/MeshCollider.h"
 #include "host/physics/PhysicsWorld.h"
 #include "support/CarFixture.h"
 
@@ -91,6 +92,14 @@ TEST(BuiltBodyCrashSceneTest, AHardHitLoosensTheBonnetOntoItsHingeAndASecondTear
     ASSERT_TRUE(bonnet->IsLoose());
     EXPECT_FALSE(bonnet->IsDetached());
     EXPECT_NE(bonnet->Hinge(), nullptr);
+    // It hangs by a hull of a few points of its own, not the dented panel's thousands: building a
+    // hull of those stalled the frame a panel came loose in.
+    const host::Node* hull = bonnet->GetNode().Find("Hull");
+    const auto* collider = hull ? hull->GetComponent<host::MeshCollider>() : nullptr;
+    ASSERT_NE(collider, nullptr);
+    EXPECT_TRUE(collider->Enabled());
+    ASSERT_NE(collider->SharedMesh(), nullptr);
+    EXPECT_LE(collider->SharedMesh()->vertices.size(), 26u);
     for (int i = 0; i < 4 && !bonnet->IsDetached(); ++i)
         r.Hit(90);
     EXPECT_TRUE(bonnet->IsDetached());
