@@ -49,7 +49,8 @@ private:
     bool ok_ = false;
 };
 
-void BM_RaceFrame(benchmark::State& state) {
+// N cars on the grid, then `work` on them once an iteration, timed in this thread's CPU time.
+void RunField(benchmark::State& state, void (Field::*work)(), bool realTime) {
     const int n = static_cast<int>(state.range(0));
     Field field(n);
     if (!field.Ok()) {
@@ -58,23 +59,18 @@ void BM_RaceFrame(benchmark::State& state) {
     }
     const double start = bench::CpuSeconds();
     for (auto _ : state)
-        field.Frame();
-    Report(state, bench::CpuSeconds() - start, n, true);
+        (field.*work)();
+    Report(state, bench::CpuSeconds() - start, n, realTime);
+}
+
+void BM_RaceFrame(benchmark::State& state) {
+    RunField(state, &Field::Frame, true);
 }
 BENCHMARK(BM_RaceFrame)->Arg(1)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // The drivers' physics steps alone (progress, aim, speed, offsets, rays), N cars a frame.
 void BM_RaceAIStep(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    Field field(n);
-    if (!field.Ok()) {
-        state.SkipWithError("the circuit did not fill its grid");
-        return;
-    }
-    const double start = bench::CpuSeconds();
-    for (auto _ : state)
-        field.DriverSteps();
-    Report(state, bench::CpuSeconds() - start, n, false);
+    RunField(state, &Field::DriverSteps, false);
 }
 BENCHMARK(BM_RaceAIStep)->Arg(1)->Arg(10)->Arg(200)->Unit(benchmark::kMicrosecond);
 
